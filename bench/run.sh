@@ -30,11 +30,11 @@ median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 # System calls per file, over the whole run.
 reset
-strace -c -f -o calls "$tolynx" "${names[@]}" >/dev/null
-calls=$(awk '$NF == "total" { print $(NF - 2) }' calls)
+strace -c -U calls,name -f -o calls "$tolynx" "${names[@]}" >/dev/null
+calls=$(awk '$NF == "total" { print $1 }' calls)
 reset
-strace -c -f -o calls "$base" 1 "${names[@]}"
-bcalls=$(awk '$NF == "total" { print $(NF - 2) }' calls)
+strace -c -U calls,name -f -o calls "$base" 1 "${names[@]}"
+bcalls=$(awk '$NF == "total" { print $1 }' calls)
 
 # Paired runs, the order alternating, so that drift hits both alike.
 : >ratios

@@ -14,11 +14,6 @@ constexpr long rsoff = 3;              // the ruleset byte, from the start of th
 constexpr unsigned char rsms = 0x00;   // MS ruleset
 constexpr unsigned char rslynx = 0x01; // Lynx ruleset: the one byte the tool writes
 
-// Exit statuses of the tool's own; a system failure exits with its error number.
-constexpr int notms = 125;  // already Lynx, or another ruleset
-constexpr int notdat = 126; // not a .dat header
-constexpr int noargs = 127; // no file named
-
 // The verdict on the first n bytes read (0 to hdrlen); bytes past n are never read.
 [[nodiscard]] verdict classify(std::span<const unsigned char, hdrlen> hdr, std::size_t n);
 

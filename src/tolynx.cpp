@@ -1,19 +1,26 @@
 // tolynx: switch .dat files from the MS ruleset to the Lynx ruleset in place.
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstddef>
 #include <cstdio>
 
 #include "dat.h"
 
+// Exit statuses of the tool's own; a system failure exits with its error number.
+constexpr int notms = 125;  // already Lynx, or another ruleset
+constexpr int notdat = 126; // not a .dat header
+constexpr int noargs = 127; // no file named
+
 static const char *file;
 static FILE *fp;
+static int outerr; // the first failed write to stdout, or 0
 
-// Switches the open file.  Returns 0, or the failure's status, with why
-// set to the tool's own message for it, or left null for the system's.
+// Switches the open stream f.  Returns 0, or the failure's status with v
+// the verdict that refused the file; v stays ms for a system failure.
 // Nothing is printed here: a closed standard stream's descriptor may have
-// gone to fp, and a message must never land in a data file.
-[[nodiscard]] static int alter(const char *&why)
+// gone to f, and a message must never land in a data file.
+[[nodiscard]] static int alter(FILE *f, verdict &v)
 {
 	std::array<unsigned char, hdrlen> hdr{};
 
@@ -21,22 +28,18 @@ static FILE *fp;
 	// byte is written by fputc itself, so its failure is seen here.
 	// Should this fail, the stream stays buffered and the flush below
 	// still catches the write.
-	(void)setvbuf(fp, nullptr, _IONBF, 0);
+	(void)setvbuf(f, nullptr, _IONBF, 0);
 
 	errno = 0;
-	const std::size_t n = fread(hdr.data(), 1, hdr.size(), fp);
-	if (ferror(fp) != 0)
+	const std::size_t n = fread(hdr.data(), 1, hdr.size(), f);
+	if (ferror(f) != 0)
 		return syscode(errno);
 
-	switch (classify(hdr, n)) {
+	switch (v = classify(hdr, n)) {
 	case verdict::invalid:
-		why = " is not a valid .dat file";
 		return notdat;
 	case verdict::lynx:
-		why = " is already set for the Lynx ruleset";
-		return notms;
 	case verdict::other:
-		why = " is not set for the MS ruleset";
 		return notms;
 	case verdict::ms:
 		break;
@@ -45,23 +48,42 @@ static FILE *fp;
 	// A stream open for update must be repositioned between a read and a
 	// write; the one absolute seek does that and finds offset 3 at once.
 	errno = 0;
-	if (fseek(fp, rsoff, SEEK_SET) != 0)
+	if (fseek(f, rsoff, SEEK_SET) != 0)
 		return syscode(errno);
 	errno = 0;
-	if (fputc(rslynx, fp) == EOF || fflush(fp) == EOF)
+	if (fputc(rslynx, f) == EOF || fflush(f) == EOF)
 		return syscode(errno);
 	return 0;
 }
 
-// Reports a failed file, the tool's message or the system's for code.
-static void report(const char *why, int code)
+// Notes the first failure to write stdout; the files go on regardless.
+static void outfail()
 {
-	(void)fflush(stdout); // keep 2>&1 output in argument order
-	if (why != nullptr) {
-		(void)fprintf(stderr, "%s%s\n", file, why);
-	} else {
-		errno = code; // the flush may have changed it
+	if (outerr == 0)
+		outerr = syscode(errno);
+}
+
+// Reports a failed file: the tool's message for its verdict, or the
+// system's for code.
+static void report(verdict v, int code)
+{
+	errno = 0;
+	if (fflush(stdout) == EOF) // keep 2>&1 output in argument order
+		outfail();
+	switch (v) {
+	case verdict::invalid:
+		(void)fprintf(stderr, "%s is not a valid .dat file\n", file);
+		break;
+	case verdict::lynx:
+		(void)fprintf(stderr, "%s is already set for the Lynx ruleset\n", file);
+		break;
+	case verdict::other:
+		(void)fprintf(stderr, "%s is not set for the MS ruleset\n", file);
+		break;
+	case verdict::ms:
+		errno = code;
 		perror(file);
+		break;
 	}
 }
 
@@ -75,15 +97,20 @@ int main(int argc, char *argv[])
 		(void)fprintf(stderr, "Usage: %s DATFILE ...\n", prog);
 		return noargs;
 	}
+#ifdef SIGPIPE
+	// A reader that leaves early must not stop the work halfway; the
+	// lost lines are reported at the end instead.
+	(void)signal(SIGPIPE, SIG_IGN);
+#endif
 
 	for (int i = 1; i < argc; i++) {
-		const char *why = nullptr;
+		verdict v = verdict::ms;
 		int code = 0;
 
 		file = argv[i];
 		errno = 0;
 		if ((fp = fopen(file, "r+b")) != nullptr) {
-			code = alter(why);
+			code = alter(fp, v);
 			errno = 0;
 			if (fclose(fp) == EOF && code == 0)
 				code = syscode(errno); // the last place a write can fail
@@ -92,11 +119,23 @@ int main(int argc, char *argv[])
 		}
 
 		if (code == 0) {
-			(void)printf("%s was successfully altered\n", file);
+			errno = 0;
+			if (printf("%s was successfully altered\n", file) < 0)
+				outfail();
 		} else {
-			report(why, code);
+			report(v, code);
 			rv = code;
 		}
+	}
+
+	errno = 0;
+	if (fflush(stdout) == EOF)
+		outfail();
+	if (outerr != 0) {
+		errno = outerr;
+		perror("stdout");
+		if (rv == 0)
+			rv = outerr;
 	}
 	return rv;
 }

@@ -284,10 +284,122 @@ EOF
 	rc=0
 	prog ms junk lynx >&- 2>err || rc=$?
 	[ "$rc" -eq 125 ] || { echo "stdout closed: status $rc"; return 1; }
-	same err $'junk is not a valid .dat file\nlynx is already set for the Lynx ruleset\n'
+	# Windows gives a program without a stdout handle a stream that
+	# discards what it is given, without an error.
+	lost=$'stdout: Bad file descriptor\n'
+	[ -z "$win" ] || lost=
+	same err $'junk is not a valid .dat file\nlynx is already set for the Lynx ruleset\n'"$lost"
 	bytes ms "$LYNX"
 	bytes junk 'junk'
 	bytes lynx "$LYNX"
+}
+
+@test "a lost success line fails the run, and every file is still handled" {
+	native_only "Linux devices"
+	# where | names | status | stderr
+	while IFS='|' read -r where names st msg; do
+		for n in a b; do printf "$MS" >"$n"; done
+		rc=0
+		case $where in
+		full) prog $names >/dev/full 2>err || rc=$? ;;
+		closed) prog $names >&- 2>err || rc=$? ;;
+		esac
+		check "$st" '' "$(printf "$msg")"$'\n' || { echo "case $where $names"; return 1; }
+		for n in a b; do bytes "$n" "$LYNX" || { echo "case $where $names"; return 1; }; done
+	done <<'EOF'
+full|a b|28|stdout: No space left on device
+full|a missing b|2|missing: No such file or directory\nstdout: No space left on device
+closed|a b|9|stdout: Bad file descriptor
+closed|a missing b|2|missing: No such file or directory\nstdout: Bad file descriptor
+EOF
+}
+
+@test "a reader that leaves early: every file is switched, and the run fails with EPIPE" {
+	native_only "SIGPIPE"
+	# Far more output than a pipe holds, so that writes go on after head has left.
+	names=()
+	for ((i = 0; i < 3000; i++)); do
+		names+=("$(printf 'f%040d.dat' "$i")")
+		printf "$MS" >"${names[i]}"
+	done
+	prog "${names[@]}" 2>err | head -n 1 >out
+	rc=${PIPESTATUS[0]}
+	check 32 "${names[0]} was successfully altered"$'\n' $'stdout: Broken pipe\n'
+	for n in "${names[@]}"; do printf "$LYNX"; done >want
+	cat "${names[@]}" | cmp - want
+}
+
+@test "every call on the file can fail: the system's report and number, the file untouched" {
+	native_only "strace runs the Linux program"
+	command -v strace >/dev/null || skip "strace is not installed"
+	export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 # LeakSanitizer cannot run under ptrace
+	f=$(pwd -P)/ms
+	# call | error | status | text | bytes after
+	while IFS='|' read -r call err st text after; do
+		printf "$MS" >"$f"
+		rc=0
+		strace -o /dev/null -P "$f" -e inject="$call:error=$err" "$TOLYNX" "$f" >out 2>err || rc=$?
+		check "$st" '' "$f: $text"$'\n' || { echo "case $call $err"; return 1; }
+		bytes "$f" "$after" || { echo "case $call $err"; return 1; }
+	done <<EOF
+openat|EIO|5|Input/output error|$MS
+openat|ENOSPC|28|No space left on device|$MS
+openat|EACCES|13|Permission denied|$MS
+read|EIO|5|Input/output error|$MS
+read|ENOSPC|28|No space left on device|$MS
+read|EACCES|13|Permission denied|$MS
+lseek|EIO|5|Input/output error|$MS
+lseek|ENOSPC|28|No space left on device|$MS
+lseek|EACCES|13|Permission denied|$MS
+write|EIO|5|Input/output error|$MS
+write|ENOSPC|28|No space left on device|$MS
+write|EACCES|13|Permission denied|$MS
+close|EIO|5|Input/output error|$LYNX
+EOF
+}
+
+@test "the file is asked for its 4 header bytes and given 1 byte at offset 3" {
+	native_only "strace runs the Linux program"
+	command -v strace >/dev/null || skip "strace is not installed"
+	export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 # LeakSanitizer cannot run under ptrace
+	f=$(pwd -P)/ms
+	{ printf "$MS"; head -c 100000 /dev/zero; } >"$f"
+	strace -o trace -P "$f" "$TOLYNX" "$f" >/dev/null
+	# The descriptor's number and the spacing are the system's.
+	sed -E 's/ +=/ =/; s/^(openat.*) = [0-9]+$/\1 = FD/; s/^([a-z]+)\([0-9]+/\1(FD/' trace >calls
+	same calls "openat(AT_FDCWD, \"$f\", O_RDWR) = FD
+read(FD, \"\\254\\252\\2\\0\", 4) = 4
+lseek(FD, 3, SEEK_SET) = 3
+write(FD, \"\\1\", 1) = 1
+close(FD) = 0
++++ exited with 0 +++
+"
+}
+
+@test "a program that is running is refused at the open (ETXTBSY)" {
+	native_only "a Linux executable"
+	cp "$(command -v sleep)" ./slp
+	./slp 30 &
+	pid=$!
+	sleep 0.2
+	tx ./slp
+	kill "$pid"
+	check 26 '' $'./slp: Text file busy\n'
+	cmp ./slp "$(command -v sleep)"
+}
+
+@test "a file on a read-only file system is refused at the open (EROFS)" {
+	native_only "a Linux mount"
+	mkdir ro
+	mount -t tmpfs -o size=64k tmpfs ro 2>/dev/null || skip "this machine does not let the test mount a tmpfs"
+	printf "$MS" >ro/ms
+	if ! mount -o remount,ro ro; then
+		umount ro
+		skip "this machine does not let the test remount read-only"
+	fi
+	tx ro/ms
+	umount ro
+	check 30 '' $'ro/ms: Read-only file system\n'
 }
 
 @test "output to one place keeps argument order" {
