@@ -1,6 +1,7 @@
 #!/usr/bin/env bats
-# Black-box tests of the built program, named by $TOLYNX.  A name ending in
-# .exe is the Windows build, run under Wine ($WINE, by default wine64).
+# Black-box tests of the built program, named by $TOLYNX, and run through
+# $TOLYNX_RUNNER where set: Wine or qemu for a cross build.  A name ending in
+# .exe is the Windows build, run under Wine (by default wine64).
 # Fixtures are made here, in each test's own scratch folder, with printf's
 # octal escapes.  System error texts and numbers are the platform's: on
 # Linux ENOENT 2, EIO 5, EACCES 13, EISDIR 21, EFBIG 27, ESPIPE 29; the
@@ -14,14 +15,15 @@ setup()
 	: "${TOLYNX:?TOLYNX must name the program under test}"
 	TOLYNX=$(realpath "$TOLYNX")
 	[ -z "${NOARGV:-}" ] || NOARGV=$(realpath "$NOARGV")
+	read -ra runner <<<"${TOLYNX_RUNNER:-}"
 	win=
 	nl=$'\n'
 	if [[ $TOLYNX == *.exe ]]; then
 		win=1
 		nl=$'\r\n' # the console's text mode
-		if [ -z "${WINE:-}" ]; then
-			WINE=wine64
-			[ -x /usr/lib/wine/wine64 ] && WINE=/usr/lib/wine/wine64
+		if ((${#runner[@]} == 0)); then
+			runner=(wine64)
+			[ -x /usr/lib/wine/wine64 ] && runner=(/usr/lib/wine/wine64)
 		fi
 		export WINEDEBUG=${WINEDEBUG:--all}
 	fi
@@ -38,14 +40,16 @@ windows_only()
 	[ -n "$win" ] || skip "$1"
 }
 
+# direct_only WHY: skip where the program runs under an emulator.
+direct_only()
+{
+	((${#runner[@]} == 0)) || skip "$1"
+}
+
 # prog ARG...: run the program under test.
 prog()
 {
-	if [ -n "$win" ]; then
-		"$WINE" "$TOLYNX" "$@"
-	else
-		"$TOLYNX" "$@"
-	fi
+	"${runner[@]}" "$TOLYNX" "$@"
 }
 
 # tx ARG...: run the program; its streams land in out and err, its status in rc.
@@ -210,9 +214,9 @@ EOF
 		cp "$TOLYNX" "$d/prog.exe"
 		[ "$(id -u)" -eq 0 ] && chown 65534 "$d"
 		wenv=(env HOME="$d" WINEPREFIX="$d/pfx" WINEDEBUG=-all)
-		(cd "$d" && "${as[@]}" "${wenv[@]}" "$WINE" wineboot --init) >/dev/null 2>&1
-		(cd "$d" && "${as[@]}" "${wenv[@]}" "$WINE" prog.exe ms lynx short) >out 2>err || rc=$?
-		"${as[@]}" "${wenv[@]}" "${WINE%/*}/wineserver" -k >/dev/null 2>&1 || true
+		(cd "$d" && "${as[@]}" "${wenv[@]}" "${runner[@]}" wineboot --init) >/dev/null 2>&1
+		(cd "$d" && "${as[@]}" "${wenv[@]}" "${runner[@]}" prog.exe ms lynx short) >out 2>err || rc=$?
+		"${as[@]}" "${wenv[@]}" "${runner[0]%/*}/wineserver" -k >/dev/null 2>&1 || true
 	else
 		cp "$TOLYNX" "$d/prog"
 		(cd "$d" && "${as[@]}" ./prog ms lynx short) >out 2>err || rc=$?
@@ -263,7 +267,7 @@ EOF
 	[ "$rc" -eq 2 ] || { echo "to a file: $rc"; return 1; }
 	prog nope 2>&1 | cat >/dev/null
 	[ "${PIPESTATUS[0]}" -eq 2 ] || { echo "to a pipe: ${PIPESTATUS[0]}"; return 1; }
-	cmd=$(printf '%q ' ${win:+"$WINE"} "$TOLYNX")
+	cmd=$(printf '%q ' "${runner[@]}" "$TOLYNX")
 	script -qec "${cmd}nope; echo rc=\$?" /dev/null </dev/null >tty
 	grep -q '^rc=2' tty || { echo "to a terminal:"; cat -v tty; return 1; }
 }
@@ -474,4 +478,63 @@ switch_all()
 	bytes 'my file.dat' "$LYNX"
 	bytes my "$MS"
 	bytes file.dat "$MS"
+}
+
+@test "a name is the file it names: ａ.dat is not a.dat" {
+	windows_only "no best-fit mapping on Linux"
+	printf "$MS" >a.dat
+	printf "$MS" >ａ.dat
+	tx ａ.dat
+	check 0 $'ａ.dat was successfully altered\n' ''
+	bytes ａ.dat "$LYNX"
+	bytes a.dat "$MS"
+}
+
+@test "names in any script, named and matched, print as their UTF-8 bytes" {
+	windows_only "the shell matches on Linux"
+	switch_all 日本.dat ж.dat 🎲.dat é.dat
+	for n in 日本.dat ж.dat 🎲.dat é.dat; do printf "$MS" >"$n"; done
+	tx '*.dat'
+	# In the ordinal order of their UTF-16 names.
+	check 0 $'é.dat was successfully altered\nж.dat was successfully altered\n日本.dat was successfully altered\n🎲.dat was successfully altered\n' ''
+	for n in 日本.dat ж.dat 🎲.dat é.dat; do bytes "$n" "$LYNX"; done
+}
+
+@test "*.dat and ?.dat match long names alone, each once, in order" {
+	windows_only "the shell matches on Linux"
+	for n in a.dat b.DAT 'x[1].dat' level.datx level.dat_old longfilename.data c.txt ab.dat; do
+		printf "$MS" >"$n"
+	done
+	tx '*.dat'
+	check 0 $'a.dat was successfully altered\nab.dat was successfully altered\nb.DAT was successfully altered\nx[1].dat was successfully altered\n' ''
+	for n in a.dat ab.dat b.DAT 'x[1].dat'; do bytes "$n" "$LYNX"; done
+	for n in level.datx level.dat_old longfilename.data c.txt; do bytes "$n" "$MS"; done
+
+	for n in a.dat ab.dat b.DAT 🎲.dat; do printf "$MS" >"$n"; done
+	tx '?.dat'
+	check 0 $'a.dat was successfully altered\nb.DAT was successfully altered\n🎲.dat was successfully altered\n' ''
+	bytes ab.dat "$MS"
+}
+
+@test "sub\\*.dat keeps the folder as typed" {
+	windows_only "the shell matches on Linux"
+	mkdir sub
+	printf "$MS" >sub/a.dat
+	printf "$MS" >a.dat
+	tx 'sub\*.dat'
+	check 0 $'sub\\a.dat was successfully altered\n' ''
+	bytes sub/a.dat "$LYNX"
+	bytes a.dat "$MS"
+}
+
+@test "from cmd.exe, a quoted pattern is one plain name" {
+	windows_only "cmd.exe"
+	printf "$MS" >a.dat
+	printf '@"%s" "*.dat" "my "file.dat\r\n' "Z:${TOLYNX//\//\\}" >run.bat
+	printf "$MS" >'my file.dat'
+	rc=0
+	"${runner[@]}" cmd /c run.bat >out 2>err || rc=$?
+	check 22 $'my file.dat was successfully altered\n' $'*.dat: Invalid argument\n'
+	bytes a.dat "$MS"
+	bytes 'my file.dat' "$LYNX"
 }
