@@ -97,7 +97,11 @@ bytes()
 		check 127 '' "Usage: Z:${TOLYNX//\//\\} DATFILE ..."$'\n'
 	else
 		check 127 '' "Usage: $TOLYNX DATFILE ..."$'\n'
-		(exec -a 'my tolynx' "$TOLYNX") >out 2>err && rc=0 || rc=$?
+		if ((${#runner[@]})); then
+			"${runner[@]}" -0 'my tolynx' "$TOLYNX" >out 2>err && rc=0 || rc=$? # qemu sets it
+		else
+			(exec -a 'my tolynx' "$TOLYNX") >out 2>err && rc=0 || rc=$?
+		fi
 		check 127 '' $'Usage: my tolynx DATFILE ...\n'
 	fi
 	[ "$(ls)" = $'err\nout' ]
@@ -105,6 +109,7 @@ bytes()
 
 @test "no argument 0 at all: the usage line names tolynx" {
 	native_only "Windows always has a command line"
+	direct_only "an emulator always passes argument 0"
 	[ -n "${NOARGV:-}" ] || skip "NOARGV names no helper"
 	rc=0
 	"$NOARGV" "$TOLYNX" >out 2>err || rc=$?
@@ -219,7 +224,7 @@ EOF
 		"${as[@]}" "${wenv[@]}" "${runner[0]%/*}/wineserver" -k >/dev/null 2>&1 || true
 	else
 		cp "$TOLYNX" "$d/prog"
-		(cd "$d" && "${as[@]}" ./prog ms lynx short) >out 2>err || rc=$?
+		(cd "$d" && "${as[@]}" "${runner[@]}" ./prog ms lynx short) >out 2>err || rc=$?
 	fi
 	check 13 '' $'ms: Permission denied\nlynx: Permission denied\nshort: Permission denied\n'
 	bytes "$d/ms" "$MS"
@@ -251,7 +256,7 @@ EOF
 	# stream is a pipe so that only the data file meets the limit.
 	printf "$MS" >ms
 	printf "$MS" >ms2
-	{ { st=0; (trap '' XFSZ; ulimit -f 0; exec "$TOLYNX" ms ms2) || st=$?; echo "$st" >rc; } | cat >out; } 2>&1 | cat >err
+	{ { st=0; (trap '' XFSZ; ulimit -f 0; exec "${runner[@]}" "$TOLYNX" ms ms2) || st=$?; echo "$st" >rc; } | cat >out; } 2>&1 | cat >err
 	rc=$(cat rc)
 	check 27 '' $'ms: File too large\nms2: File too large\n'
 	bytes ms "$MS"
@@ -334,7 +339,7 @@ EOF
 }
 
 @test "every call on the file can fail: the system's report and number, the file untouched" {
-	native_only "strace runs the Linux program"
+	direct_only "strace would trace the emulator"
 	command -v strace >/dev/null || skip "strace is not installed"
 	export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 # LeakSanitizer cannot run under ptrace
 	f=$(pwd -P)/ms
@@ -363,7 +368,7 @@ EOF
 }
 
 @test "the file is asked for its 4 header bytes and given 1 byte at offset 3" {
-	native_only "strace runs the Linux program"
+	direct_only "strace would trace the emulator"
 	command -v strace >/dev/null || skip "strace is not installed"
 	export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 # LeakSanitizer cannot run under ptrace
 	f=$(pwd -P)/ms
@@ -378,6 +383,18 @@ write(FD, \"\\1\", 1) = 1
 close(FD) = 0
 +++ exited with 0 +++
 "
+}
+
+@test "a 32-bit build opens files for large-file access" {
+	native_only "Windows"
+	# Byte 4 of an ELF header is its class: 1 for 32-bit.
+	[ "$(od -An -tu1 -j4 -N1 "$TOLYNX" | tr -d ' ')" = 1 ] || skip "a 64-bit build"
+	[[ ${runner[0]:-} == qemu-* ]] || skip "shown through qemu's -strace"
+	printf "$MS" >ms
+	"${runner[@]}" -strace "$TOLYNX" ms >out 2>trace
+	grep 'openat(AT_FDCWD,"ms",' trace >open
+	grep -q 'O_LARGEFILE' open || { cat open; return 1; }
+	bytes ms "$LYNX"
 }
 
 @test "a program that is running is refused at the open (ETXTBSY)" {
