@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# tools/release.sh: builds every release artifact into dist/, with a
+# SHA256SUMS that `sha256sum -c` accepts.  The same SOURCE_DATE_EPOCH
+# (by default the last commit's time) gives the same bytes.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
+export SOURCE_DATE_EPOCH
+ver=$(sed -n 's/^project(tolynx VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+work=build-release
+rm -rf dist "$work"
+mkdir dist
+
+# build DIR ARG...: a release build of the tool alone.
+build()
+{
+	local dir=$work/$1
+	shift
+	cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+		-DTOLYNX_BENCH=OFF "$@" >/dev/null
+	cmake --build "$dir" >/dev/null
+}
+
+# The x86-64 packages.
+build x86_64
+(cd "$work/x86_64" && cpack -G DEB >/dev/null && cpack -G RPM >/dev/null)
+cp "$work/x86_64/tolynx_${ver}_amd64.deb" dist/
+cp "$work/x86_64/tolynx-${ver}-1.x86_64.rpm" dist/
+
+# Static Linux binaries, each shown to need no library: qemu runs it with
+# no sysroot at all.
+for arch in x86_64 aarch64 armhf; do
+	case $arch in
+	x86_64) tc=() run=() ;;
+	aarch64) tc=(--toolchain cmake/linux-aarch64.cmake) run=(qemu-aarch64) ;;
+	armhf) tc=(--toolchain cmake/linux-armhf.cmake) run=(qemu-arm) ;;
+	esac
+	build "static-$arch" "${tc[@]}" -DTOLYNX_STATIC=ON
+	bin=$work/static-$arch/tolynx
+	if readelf -lW "$bin" | grep -q INTERP; then
+		echo "$bin: not static" >&2
+		exit 1
+	fi
+	printf '\254\252\002\000sample' >"$work/sample.dat"
+	"${run[@]}" "$bin" "$work/sample.dat" >/dev/null
+	cmp <(printf '\254\252\002\001sample') "$work/sample.dat"
+
+	name=tolynx-$ver-linux-$arch
+	cmake --install "$work/static-$arch" --prefix "$work/stage-$arch" --strip >/dev/null
+	mkdir "$work/$name"
+	cp "$work/stage-$arch/bin/tolynx" docs/tolynx.1 README.md LICENSE "$work/$name/"
+	tar -C "$work" --sort=name --mtime="@$SOURCE_DATE_EPOCH" --owner=0 --group=0 \
+		--numeric-owner --mode=go-w -cf - "$name" | gzip -9n >"dist/$name.tar.gz"
+done
+
+# The Windows zip.
+build windows --toolchain cmake/mingw-w64-x86_64.cmake
+(cd "$work/windows" && cpack >/dev/null)
+cp "$work/windows/tolynx-$ver-windows-x86_64.zip" dist/
+
+(cd dist && sha256sum -- *.deb *.rpm *.tar.gz *.zip >SHA256SUMS)
+cat dist/SHA256SUMS
