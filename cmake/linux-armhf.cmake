@@ -1,17 +1,5 @@
-# Cross build for armhf Linux with Debian's arm-linux-gnueabihf toolchain;
-# CTest runs the tests' programs under qemu's user mode, with the cross
-# sysroot.
-set(CMAKE_SYSTEM_NAME Linux)
+# Cross build for armhf Linux (g++-arm-linux-gnueabihf), tested under qemu-arm.
 set(CMAKE_SYSTEM_PROCESSOR arm)
-
 set(triple arm-linux-gnueabihf)
-set(CMAKE_C_COMPILER ${triple}-gcc)
-set(CMAKE_CXX_COMPILER ${triple}-g++)
-
-set(CMAKE_FIND_ROOT_PATH /usr/${triple})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-arm -L /usr/${triple})
+set(qemu qemu-arm)
+include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)

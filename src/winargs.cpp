@@ -93,17 +93,15 @@ bool wmatch(std::wstring_view pat, std::wstring_view name)
 			back = n;
 			continue;
 		}
-		const std::size_t len = charlen(name, n);
+		if (p < pat.size() && pat[p] == L'?') {
+			p++;
+			n += charlen(name, n);
+			continue;
+		}
 		if (p < pat.size() &&
-		    (pat[p] == L'?' ||
-		     CompareStringOrdinal(&pat[p], 1, &name[n], 1, TRUE) == CSTR_EQUAL)) {
-			if (pat[p] == L'?') {
-				p++;
-				n += len;
-			} else {
-				p++;
-				n++;
-			}
+		    CompareStringOrdinal(&pat[p], 1, &name[n], 1, TRUE) == CSTR_EQUAL) {
+			p++;
+			n++;
 			continue;
 		}
 		if (star == std::wstring_view::npos)

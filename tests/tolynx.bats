@@ -46,6 +46,15 @@ direct_only()
 	((${#runner[@]} == 0)) || skip "$1"
 }
 
+# need_strace: skip unless strace can trace the program itself.
+need_strace()
+{
+	direct_only "strace would trace the emulator"
+	command -v strace >/dev/null || skip "strace is not installed"
+	# LeakSanitizer cannot run under ptrace.
+	export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
+}
+
 # prog ARG...: run the program under test.
 prog()
 {
@@ -339,9 +348,7 @@ EOF
 }
 
 @test "every call on the file can fail: the system's report and number, the file untouched" {
-	direct_only "strace would trace the emulator"
-	command -v strace >/dev/null || skip "strace is not installed"
-	export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 # LeakSanitizer cannot run under ptrace
+	need_strace
 	f=$(pwd -P)/ms
 	# call | error | status | text | bytes after
 	while IFS='|' read -r call err st text after; do
@@ -368,9 +375,7 @@ EOF
 }
 
 @test "the file is asked for its 4 header bytes and given 1 byte at offset 3" {
-	direct_only "strace would trace the emulator"
-	command -v strace >/dev/null || skip "strace is not installed"
-	export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 # LeakSanitizer cannot run under ptrace
+	need_strace
 	f=$(pwd -P)/ms
 	{ printf "$MS"; head -c 100000 /dev/zero; } >"$f"
 	strace -o trace -P "$f" "$TOLYNX" "$f" >/dev/null
