@@ -2,7 +2,6 @@
 #pragma once
 
 #include <array>
-#include <cerrno>
 #include <cstddef>
 #include <span>
 
@@ -14,12 +13,8 @@ constexpr long rsoff = 3;              // the ruleset byte, from the start of th
 constexpr unsigned char rsms = 0x00;   // MS ruleset
 constexpr unsigned char rslynx = 0x01; // Lynx ruleset: the one byte the tool writes
 
+// The header is the signature and the ruleset byte right after it.
+static_assert(rsoff == sig.size() && hdrlen == sig.size() + 1);
+
 // The verdict on the first n bytes read (0 to hdrlen); bytes past n are never read.
 [[nodiscard]] verdict classify(std::span<const unsigned char, hdrlen> hdr, std::size_t n);
-
-// The status of a failed call: its error number, or EIO where it left none,
-// so that a failure can never pass for success.
-[[nodiscard]] constexpr int syscode(int err)
-{
-	return err != 0 ? err : EIO;
-}

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 
 #include "dat.h"
 
@@ -16,11 +17,25 @@ static const char *file;
 static FILE *fp;
 static int outerr; // the first failed write to stdout, or 0
 
-// Switches the open stream f.  Returns 0, or the failure's status with v
-// the verdict that refused the file; v stays ms for a system failure.
-// Nothing is printed here: a closed standard stream's descriptor may have
-// gone to f, and a message must never land in a data file.
-[[nodiscard]] static int alter(FILE *f, verdict &v)
+// What became of one file: err is a failed call's error number, or 0;
+// without one, v is the verdict on the header, and ms means switched.
+struct outcome {
+	int err;
+	verdict v;
+};
+
+// The error number of a failed call, or EIO where it left none, so that
+// a failure can never pass for success.
+[[nodiscard]] static constexpr int syscode(int err)
+{
+	return err != 0 ? err : EIO;
+}
+static_assert(syscode(0) == EIO && syscode(ENOENT) == ENOENT);
+
+// Switches the open stream f.  Nothing is printed here: a closed standard
+// stream's descriptor may have gone to f, and a message must never land in
+// a data file.
+[[nodiscard]] static outcome alter(FILE *f)
 {
 	std::array<unsigned char, hdrlen> hdr{};
 
@@ -33,27 +48,39 @@ static int outerr; // the first failed write to stdout, or 0
 	errno = 0;
 	const std::size_t n = fread(hdr.data(), 1, hdr.size(), f);
 	if (ferror(f) != 0)
-		return syscode(errno);
-
-	switch (v = classify(hdr, n)) {
-	case verdict::invalid:
-		return notdat;
-	case verdict::lynx:
-	case verdict::other:
-		return notms;
-	case verdict::ms:
-		break;
-	}
+		return {syscode(errno), verdict::invalid};
+	const verdict v = classify(hdr, n);
+	if (v != verdict::ms)
+		return {0, v};
 
 	// A stream open for update must be repositioned between a read and a
 	// write; the one absolute seek does that and finds offset 3 at once.
 	errno = 0;
 	if (fseek(f, rsoff, SEEK_SET) != 0)
-		return syscode(errno);
+		return {syscode(errno), v};
 	errno = 0;
 	if (fputc(rslynx, f) == EOF || fflush(f) == EOF)
-		return syscode(errno);
-	return 0;
+		return {syscode(errno), v};
+	return {0, v};
+}
+
+[[nodiscard]] static bool switched(outcome o)
+{
+	return o.err == 0 && o.v == verdict::ms;
+}
+
+// Opens file, switches it and closes it again.
+[[nodiscard]] static outcome update()
+{
+	errno = 0;
+	if ((fp = fopen(file, "r+b")) == nullptr)
+		return {syscode(errno), verdict::ms};
+	outcome o = alter(fp);
+	errno = 0;
+	// The last place the byte can fail to land; a refusal stays as it is.
+	if (fclose(fp) == EOF && switched(o))
+		o.err = syscode(errno);
+	return o;
 }
 
 // Notes the first failure to write stdout; the files go on regardless.
@@ -63,28 +90,26 @@ static void outfail()
 		outerr = syscode(errno);
 }
 
-// Reports a failed file: the tool's message for its verdict, or the
-// system's for code.
-static void report(verdict v, int code)
+// Prints the system's text for err after name, as perror would, but
+// with the name and colon even when the name is empty.
+static void syserr(const char *name, int err)
 {
-	errno = 0;
-	if (fflush(stdout) == EOF) // keep 2>&1 output in argument order
-		outfail();
-	switch (v) {
-	case verdict::invalid:
+	(void)fprintf(stderr, "%s: %s\n", name, strerror(err));
+}
+
+// Prints the message for a header that refuses the switch (any verdict
+// but ms); returns its status.
+[[nodiscard]] static int refuse(verdict v)
+{
+	if (v == verdict::invalid) {
 		(void)fprintf(stderr, "%s is not a valid .dat file\n", file);
-		break;
-	case verdict::lynx:
-		(void)fprintf(stderr, "%s is already set for the Lynx ruleset\n", file);
-		break;
-	case verdict::other:
-		(void)fprintf(stderr, "%s is not set for the MS ruleset\n", file);
-		break;
-	case verdict::ms:
-		errno = code;
-		perror(file);
-		break;
+		return notdat;
 	}
+	if (v == verdict::lynx)
+		(void)fprintf(stderr, "%s is already set for the Lynx ruleset\n", file);
+	else
+		(void)fprintf(stderr, "%s is not set for the MS ruleset\n", file);
+	return notms;
 }
 
 int main(int argc, char *argv[])
@@ -97,34 +122,33 @@ int main(int argc, char *argv[])
 		(void)fprintf(stderr, "Usage: %s DATFILE ...\n", prog);
 		return noargs;
 	}
+	// A reader that leaves early, or a file-size limit, must not stop the
+	// work halfway: the write fails instead, and is reported.
 #ifdef SIGPIPE
-	// A reader that leaves early must not stop the work halfway; the
-	// lost lines are reported at the end instead.
 	(void)signal(SIGPIPE, SIG_IGN);
+#endif
+#ifdef SIGXFSZ
+	(void)signal(SIGXFSZ, SIG_IGN);
 #endif
 
 	for (int i = 1; i < argc; i++) {
-		verdict v = verdict::ms;
-		int code = 0;
-
 		file = argv[i];
-		errno = 0;
-		if ((fp = fopen(file, "r+b")) != nullptr) {
-			code = alter(fp, v);
-			errno = 0;
-			if (fclose(fp) == EOF && code == 0)
-				code = syscode(errno); // the last place a write can fail
-		} else {
-			code = syscode(errno);
-		}
+		const outcome o = update();
 
-		if (code == 0) {
+		if (switched(o)) {
 			errno = 0;
 			if (printf("%s was successfully altered\n", file) < 0)
 				outfail();
+			continue;
+		}
+		errno = 0;
+		if (fflush(stdout) == EOF) // keep 2>&1 output in argument order
+			outfail();
+		if (o.err != 0) {
+			syserr(file, o.err);
+			rv = o.err;
 		} else {
-			report(v, code);
-			rv = code;
+			rv = refuse(o.v);
 		}
 	}
 
@@ -132,8 +156,7 @@ int main(int argc, char *argv[])
 	if (fflush(stdout) == EOF)
 		outfail();
 	if (outerr != 0) {
-		errno = outerr;
-		perror("stdout");
+		syserr("stdout", outerr);
 		if (rv == 0)
 			rv = outerr;
 	}

@@ -1,5 +1,4 @@
 #include <array>
-#include <cerrno>
 #include <cstddef>
 #include <ostream>
 
@@ -55,13 +54,5 @@ TEST_P(classify_test, verdict)
 
 INSTANTIATE_TEST_SUITE_P(header, classify_test, testing::ValuesIn(cases),
                          [](const testing::TestParamInfo<hcase> &i) { return i.param.name; });
-
-// No real failure on this system leaves errno at 0, so the guard is shown here.
-TEST(syscode, never_zero)
-{
-	EXPECT_EQ(syscode(0), EIO);
-	EXPECT_EQ(syscode(ENOENT), ENOENT);
-	EXPECT_EQ(syscode(EFBIG), EFBIG);
-}
 
 } // namespace

@@ -188,8 +188,13 @@ EOF
 }
 
 @test "a name that does not exist is reported and not created" {
-	tx nope -nope
-	check 2 '' $'nope: No such file or directory\n-nope: No such file or directory\n'
+	tx nope -nope ''
+	# An empty name keeps its colon: the line is still NAME, ": ", the text.
+	if [ -n "$win" ]; then
+		check 22 '' $'nope: No such file or directory\n-nope: No such file or directory\n: Invalid argument\n'
+	else
+		check 2 '' $'nope: No such file or directory\n-nope: No such file or directory\n: No such file or directory\n'
+	fi
 	[ ! -e nope ] && [ ! -e -nope ]
 }
 
@@ -259,17 +264,35 @@ EOF
 	check 29 '' $'fifo: Illegal seek\n'
 }
 
-@test "a failed write is reported as a failure and leaves the file unchanged" {
+@test "a file-size limit fails the write, and the run goes on" {
 	native_only "the Linux file size limit"
-	# With a file size limit of 0 the one-byte write fails with EFBIG; every
-	# stream is a pipe so that only the data file meets the limit.
+	# With a limit of 0 the one-byte write fails with EFBIG, not a signal;
+	# every stream is a pipe so that only the data files meet the limit.
 	printf "$MS" >ms
 	printf "$MS" >ms2
-	{ { st=0; (trap '' XFSZ; ulimit -f 0; exec "${runner[@]}" "$TOLYNX" ms ms2) || st=$?; echo "$st" >rc; } | cat >out; } 2>&1 | cat >err
+	{ { st=0; (ulimit -f 0; exec "${runner[@]}" "$TOLYNX" ms ms2) || st=$?; echo "$st" >rc; } | cat >out; } 2>&1 | cat >err
 	rc=$(cat rc)
 	check 27 '' $'ms: File too large\nms2: File too large\n'
 	bytes ms "$MS"
 	bytes ms2 "$MS"
+}
+
+@test "a file-size limit on stdout is reported at the end, after every file" {
+	native_only "the Linux file size limit"
+	names=()
+	for ((i = 1; i <= 200; i++)); do
+		names+=("f$i.dat")
+		printf "$MS" >"f$i.dat"
+	done
+	# The data files are written at offset 3, below any limit; the log is not.
+	rc=0
+	(ulimit -f 1; exec "${runner[@]}" "$TOLYNX" "${names[@]}") >log 2>err || rc=$?
+	[ "$rc" -eq 27 ] || { echo "status $rc"; cat err; return 1; }
+	same err $'stdout: File too large\n'
+	for n in "${names[@]}"; do printf "$LYNX"; done >want
+	cat "${names[@]}" | cmp - want
+	# The log holds what fitted under the limit, from the first file on.
+	head -n 1 log | grep -qx 'f1.dat was successfully altered'
 }
 
 @test "the status is the error number wherever standard error goes" {
@@ -350,28 +373,47 @@ EOF
 @test "every call on the file can fail: the system's report and number, the file untouched" {
 	need_strace
 	f=$(pwd -P)/ms
-	# call | error | status | text | bytes after
-	while IFS='|' read -r call err st text after; do
-		printf "$MS" >"$f"
+	# call | error | bytes before | status | stderr after the name | bytes after
+	while IFS='|' read -r call err before st msg after; do
+		printf "$before" >"$f"
 		rc=0
 		strace -o /dev/null -P "$f" -e inject="$call:error=$err" "$TOLYNX" "$f" >out 2>err || rc=$?
-		check "$st" '' "$f: $text"$'\n' || { echo "case $call $err"; return 1; }
+		check "$st" '' "$f$msg"$'\n' || { echo "case $call $err"; return 1; }
 		bytes "$f" "$after" || { echo "case $call $err"; return 1; }
 	done <<EOF
-openat|EIO|5|Input/output error|$MS
-openat|ENOSPC|28|No space left on device|$MS
-openat|EACCES|13|Permission denied|$MS
-read|EIO|5|Input/output error|$MS
-read|ENOSPC|28|No space left on device|$MS
-read|EACCES|13|Permission denied|$MS
-lseek|EIO|5|Input/output error|$MS
-lseek|ENOSPC|28|No space left on device|$MS
-lseek|EACCES|13|Permission denied|$MS
-write|EIO|5|Input/output error|$MS
-write|ENOSPC|28|No space left on device|$MS
-write|EACCES|13|Permission denied|$MS
-close|EIO|5|Input/output error|$LYNX
+openat|EIO|$MS|5|: Input/output error|$MS
+openat|ENOSPC|$MS|28|: No space left on device|$MS
+openat|EACCES|$MS|13|: Permission denied|$MS
+read|EIO|$MS|5|: Input/output error|$MS
+read|ENOSPC|$MS|28|: No space left on device|$MS
+read|EACCES|$MS|13|: Permission denied|$MS
+lseek|EIO|$MS|5|: Input/output error|$MS
+lseek|ENOSPC|$MS|28|: No space left on device|$MS
+lseek|EACCES|$MS|13|: Permission denied|$MS
+write|EIO|$MS|5|: Input/output error|$MS
+write|ENOSPC|$MS|28|: No space left on device|$MS
+write|EACCES|$MS|13|: Permission denied|$MS
+close|EIO|$MS|5|: Input/output error|$LYNX
+close|EIO|$LYNX|125| is already set for the Lynx ruleset|$LYNX
+close|EIO|junk|126| is not a valid .dat file|junk
 EOF
+}
+
+@test "one failed write to stdout fails the run, and every file is still switched" {
+	need_strace
+	names=()
+	for ((i = 0; i < 300; i++)); do
+		names+=("$(printf 'm%03d.dat' "$i")")
+		printf "$MS" >"${names[i]}"
+	done
+	# Only the first of several writes of the log fails.
+	rc=0
+	strace -o /dev/null -P "$(pwd -P)/log" -e inject=write:error=EIO:when=1 \
+		"$TOLYNX" "${names[@]}" >log 2>err || rc=$?
+	[ "$rc" -eq 5 ] || { echo "status $rc"; cat err; return 1; }
+	same err $'stdout: Input/output error\n'
+	for n in "${names[@]}"; do printf "$LYNX"; done >want
+	cat "${names[@]}" | cmp - want
 }
 
 @test "the file is asked for its 4 header bytes and given 1 byte at offset 3" {
