@@ -9,19 +9,9 @@ static bool blank(wchar_t c)
 	return c == L' ' || c == L'\t';
 }
 
-// Appends c to a, noting whether a wildcard now stands, unquoted, in its
-// last component.
-static void put(warg &a, wchar_t c, bool quoted)
-{
-	a.text += c;
-	if (c == L'\\' || c == L'/' || c == L':')
-		a.glob = false;
-	else if ((c == L'*' || c == L'?') && !quoted)
-		a.glob = true;
-}
-
-// Takes the argument that starts at cl[i] into a; returns where it ends.
-static std::size_t onearg(std::wstring_view cl, std::size_t i, warg &a)
+// Takes the argument that starts at cl[i] onto a; returns where it ends,
+// never past the end of cl.
+static std::size_t onearg(std::wstring_view cl, std::size_t i, std::wstring &a)
 {
 	bool q = false;
 
@@ -31,47 +21,57 @@ static std::size_t onearg(std::wstring_view cl, std::size_t i, warg &a)
 		i = e;
 		const bool quote = i < cl.size() && cl[i] == L'"';
 		// Before a quote, each pair of backslashes is one backslash.
-		for (std::size_t k = quote ? n / 2 : n; k > 0; k--)
-			put(a, L'\\', q);
+		a.append(quote ? n / 2 : n, L'\\');
 		if (!quote) {
 			if (i < cl.size() && (q || !blank(cl[i])))
-				put(a, cl[i++], q);
+				a += cl[i++];
 		} else if (n % 2 != 0 || (q && i + 1 < cl.size() && cl[i + 1] == L'"')) {
-			put(a, L'"', q); // \" or, inside quotes, "": a quote mark
+			a += L'"'; // \" or, inside quotes, "": a quote mark
 			i += n % 2 != 0 ? 1 : 2;
 		} else {
 			q = !q;
 			i++;
 		}
 	}
-	return i;
+	return std::min(i, cl.size());
 }
 
-std::vector<warg> splitcmd(std::wstring_view cl)
+std::vector<std::wstring> splitcmd(std::wstring_view cl)
 {
-	std::vector<warg> args;
+	std::vector<std::wstring> args;
+	std::wstring a;
 	std::size_t i = 0;
 
-	// The program name: quotes toggle, backslashes are plain, no wildcards.
-	warg a{L"", false};
+	// The program name: quotes toggle, backslashes are plain.
 	for (bool q = false; i < cl.size() && (q || !blank(cl[i])); i++) {
 		if (cl[i] == L'"')
 			q = !q;
 		else
-			a.text += cl[i];
+			a += cl[i];
 	}
 	args.push_back(a);
 
 	for (;;) {
 		while (i < cl.size() && blank(cl[i]))
 			i++;
-		if (i == cl.size())
+		if (i >= cl.size())
 			break;
-		a = {L"", false};
+		a.clear();
 		i = onearg(cl, i, a);
 		args.push_back(a);
 	}
 	return args;
+}
+
+std::size_t lastpart(std::wstring_view path)
+{
+	const std::size_t cut = path.find_last_of(L"\\/:");
+	return cut == std::wstring_view::npos ? 0 : cut + 1;
+}
+
+bool ispattern(std::wstring_view a)
+{
+	return a.find_first_of(L"*?", lastpart(a)) != std::wstring_view::npos;
 }
 
 // One character of s at k: two code units for a surrogate pair.
@@ -80,7 +80,7 @@ static std::size_t charlen(std::wstring_view s, std::size_t k)
 	return IS_HIGH_SURROGATE(s[k]) && k + 1 < s.size() && IS_LOW_SURROGATE(s[k + 1]) ? 2 : 1;
 }
 
-bool wmatch(std::wstring_view pat, std::wstring_view name)
+static bool match(std::wstring_view pat, std::wstring_view name)
 {
 	std::size_t p = 0;
 	std::size_t n = 0;
@@ -113,6 +113,42 @@ bool wmatch(std::wstring_view pat, std::wstring_view name)
 	while (p < pat.size() && pat[p] == L'*')
 		p++;
 	return p == pat.size();
+}
+
+bool wmatch(std::wstring_view pat, std::wstring_view name)
+{
+	if (match(pat, name))
+		return true;
+	return pat.ends_with(L".*") && match(pat.substr(0, pat.size() - 2), name);
+}
+
+bool listed(unsigned long attrs)
+{
+	return (attrs & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) == 0;
+}
+
+std::wstring extpath(std::wstring_view full)
+{
+	if (full.starts_with(L"\\\\?\\") || full.starts_with(L"\\\\.\\"))
+		return std::wstring(full);
+	if (full.starts_with(L"\\\\")) // \\server\share\...
+		return L"\\\\?\\UNC\\" + std::wstring(full.substr(2));
+	return L"\\\\?\\" + std::wstring(full);
+}
+
+std::wstring longpath(const std::wstring &name)
+{
+	if (name.starts_with(L"\\\\?\\") || name.starts_with(L"\\\\.\\"))
+		return name;
+	const DWORD n = GetFullPathNameW(name.c_str(), 0, nullptr, nullptr);
+	if (n == 0)
+		return L"";
+	std::wstring full(n, L'\0');
+	const DWORD m = GetFullPathNameW(name.c_str(), n, full.data(), nullptr);
+	if (m == 0 || m >= n)
+		return L"";
+	full.resize(m);
+	return extpath(full);
 }
 
 std::string utf8(std::wstring_view w)
@@ -151,4 +187,80 @@ bool utf16(const char *s, std::wstring &w)
 		return false;
 	w.pop_back(); // the terminator, which c_str() keeps anyway
 	return true;
+}
+
+// The length of the sequence that lead byte b starts, and the range its
+// second byte must fall in, which rules out overlong forms and values past
+// U+10FFFF; 0 for a byte that starts none.
+static std::size_t seqlen(unsigned char b, unsigned char &lo, unsigned char &hi)
+{
+	lo = 0x80;
+	hi = 0xBF;
+	if (b >= 0xC2 && b <= 0xDF)
+		return 2;
+	if (b >= 0xE0 && b <= 0xEF) {
+		if (b == 0xE0)
+			lo = 0xA0;
+		return 3;
+	}
+	if (b >= 0xF0 && b <= 0xF4) {
+		if (b == 0xF0)
+			lo = 0x90;
+		if (b == 0xF4)
+			hi = 0x8F;
+		return 4;
+	}
+	return 0;
+}
+
+// How many bytes from s[i] on are right for the sequence of length len
+// that s[i] starts, whose second byte falls in lo to hi.
+static std::size_t rightbytes(std::string_view s, std::size_t i, std::size_t len, unsigned char lo,
+                              unsigned char hi)
+{
+	std::size_t k = 1;
+	for (; k < len && i + k < s.size(); k++) {
+		const auto c = static_cast<unsigned char>(s[i + k]);
+		if (c < (k == 1 ? lo : 0x80) || c > (k == 1 ? hi : 0xBF))
+			break;
+	}
+	return k;
+}
+
+// Appends code point c to w, as a surrogate pair past U+FFFF.
+static void put16(unsigned long c, std::wstring &w)
+{
+	if (c >= 0x10000) {
+		c -= 0x10000;
+		w += static_cast<wchar_t>(0xD800 + (c >> 10));
+		w += static_cast<wchar_t>(0xDC00 + (c & 0x3FF));
+	} else {
+		w += static_cast<wchar_t>(c);
+	}
+}
+
+std::size_t fromutf8(std::string_view s, bool last, std::wstring &w)
+{
+	std::size_t i = 0;
+
+	while (i < s.size()) {
+		const auto b = static_cast<unsigned char>(s[i]);
+		unsigned char lo = 0;
+		unsigned char hi = 0;
+		const std::size_t len = b < 0x80 ? 1 : seqlen(b, lo, hi);
+		const std::size_t k = len > 1 ? rightbytes(s, i, len, lo, hi) : len;
+		if (k < len && i + k == s.size() && !last)
+			break; // cut off: the rest comes in the next piece
+		if (len == 0 || k < len) {
+			w += L'\uFFFD';
+			i++;
+			continue;
+		}
+		unsigned long c = len == 1 ? b : b & (0xFFU >> (len + 1));
+		for (std::size_t j = 1; j < len; j++)
+			c = (c << 6) | (static_cast<unsigned char>(s[i + j]) & 0x3FU);
+		put16(c, w);
+		i += len;
+	}
+	return i;
 }

@@ -1,8 +1,9 @@
 // The Windows start-up layer.  The C runtime hands main its arguments in
 // the ANSI code page, where a best-fit mapping can turn one name into
 // another, and its wildcards also match 8.3 short names.  So the command
-// line is split here from its UTF-16 form, wildcards are matched against
-// long names alone, main gets UTF-8, and fopen opens the exact name.
+// line is split here from its UTF-16 form, patterns are matched against
+// long names alone, main gets UTF-8, and fopen opens the exact file: a
+// match by the entry that was listed, a typed name by Windows' usual rules.
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <windows.h>
 
 #include "winargs.h"
+#include "winout.h"
 
 // Linked with --wrap, which fixes these names: the runtime's own
 // functions are the __real_ ones.
@@ -20,35 +22,52 @@ extern "C" int __real___getmainargs(int *argc, char ***argv, char ***envp, int g
 extern "C" int __wrap___getmainargs(int *argc, char ***argv, char ***envp, int glob, void *si);
 extern "C" FILE *__wrap_fopen(const char *name, const char *mode);
 
-// Adds to out the names that a's pattern matches, in ordinal order, or a
-// itself when it holds no pattern or matches nothing.
-static void expand(const warg &a, std::vector<std::string> &out)
+// One argument for main: its name as the user will recognise it, and for
+// the match of a pattern the \\?\ path of the very entry listed.
+struct arg {
+	std::string name;
+	std::wstring path; // cppcheck-suppress unusedStructMember
+};
+
+static std::vector<arg> *args; // main's arguments, as made here
+static std::size_t next = 1;   // the one that main opens next
+
+// Adds to out the entries that a's pattern matches, in ordinal order of
+// their names, or a itself when it is no pattern or matches nothing.
+static void expand(const std::wstring &a, std::vector<arg> &out)
 {
-	const std::size_t cut = a.text.find_last_of(L"\\/:") + 1; // 0 when none
-	const std::wstring dir = a.text.substr(0, cut);
-	const std::wstring_view pat = std::wstring_view(a.text).substr(cut);
+	const std::size_t cut = lastpart(a);
+	const std::wstring dir = a.substr(0, cut);
+	const std::wstring_view pat = std::wstring_view(a).substr(cut);
 	std::vector<std::wstring> hits;
 	WIN32_FIND_DATAW fd;
 
-	// Every entry is listed and matched here: the system's own matching
+	// The folder is listed by the same \\?\ path its entries are opened
+	// by, and every entry is matched here: the system's own matching
 	// would also look at short names.
+	std::wstring base = ispattern(a) ? longpath(dir.empty() ? L"." : dir) : L"";
+	if (!base.empty() && base.back() != L'\\')
+		base += L'\\';
 	HANDLE h = INVALID_HANDLE_VALUE;
-	if (a.glob)
-		h = FindFirstFileExW((dir + L"*").c_str(), FindExInfoBasic, &fd,
+	if (!base.empty())
+		h = FindFirstFileExW((base + L"*").c_str(), FindExInfoBasic, &fd,
 		                     FindExSearchNameMatch, nullptr, 0);
 	if (h != INVALID_HANDLE_VALUE) {
 		do {
 			const std::wstring_view n = fd.cFileName;
-			if (n != L"." && n != L".." && wmatch(pat, n))
-				hits.push_back(dir + fd.cFileName);
+			if (n != L"." && n != L".." && listed(fd.dwFileAttributes) &&
+			    wmatch(pat, n))
+				hits.emplace_back(n);
 		} while (FindNextFileW(h, &fd));
 		(void)FindClose(h);
 	}
-	if (hits.empty())
-		hits.push_back(a.text);
+	if (hits.empty()) {
+		out.push_back({utf8(a), L""});
+		return;
+	}
 	std::sort(hits.begin(), hits.end());
-	for (const std::wstring &s : hits)
-		out.push_back(utf8(s));
+	for (const std::wstring &n : hits)
+		out.push_back({utf8(dir + n), base + n});
 }
 
 int __wrap___getmainargs(int *argc, char ***argv, char ***envp, int /*glob*/, void *si)
@@ -58,30 +77,51 @@ int __wrap___getmainargs(int *argc, char ***argv, char ***envp, int /*glob*/, vo
 	if (r < 0)
 		return r;
 
-	// Both live as long as the process, as the runtime's own would.
-	auto *names = new std::vector<std::string>;
+	// All of them live as long as the process, as the runtime's own would.
+	args = new std::vector<arg>;
+	const std::vector<std::wstring> words = splitcmd(GetCommandLineW());
+	for (std::size_t i = 0; i < words.size(); i++) {
+		if (i == 0)
+			args->push_back({utf8(words[i]), L""}); // the program: never a pattern
+		else
+			expand(words[i], *args);
+	}
 	auto *ptrs = new std::vector<char *>;
-	for (const warg &a : splitcmd(GetCommandLineW()))
-		expand(a, *names);
-	for (std::string &s : *names)
-		ptrs->push_back(s.data());
+	for (arg &a : *args)
+		ptrs->push_back(a.name.data());
 	ptrs->push_back(nullptr);
-	*argc = static_cast<int>(names->size());
+	*argc = static_cast<int>(args->size());
 	*argv = ptrs->data();
+	conspool();
 	return r;
 }
 
-// fopen by the exact UTF-8 name.  A name that is not UTF-8 names no file
-// and is refused as the system refuses a bad name, never mapped to another.
+// fopen by the exact file.  A match opens the entry listed; a typed name
+// follows Windows' usual rules, through its \\?\ form where it is too long
+// for them.  A name that is not UTF-8 names no file and is refused as the
+// system refuses a bad name, never mapped to another.
 FILE *__wrap_fopen(const char *name, const char *mode)
 {
 	std::wstring wn;
 	std::wstring wm;
 
-	if (!utf16(name, wn) || !utf16(mode, wm)) {
+	if (!utf16(mode, wm)) {
 		errno = EINVAL;
 		return nullptr;
 	}
+	// main opens each argument once, in order, but from a copy that the
+	// runtime made: the argument is known by its place and its text.
+	if (args != nullptr && next < args->size() && (*args)[next].name == name) {
+		const std::wstring &path = (*args)[next++].path;
+		if (!path.empty())
+			return _wfopen(path.c_str(), wm.c_str());
+	}
+	if (!utf16(name, wn)) {
+		errno = EINVAL;
+		return nullptr;
+	}
+	if (std::wstring lp = longpath(wn); lp.size() >= MAX_PATH)
+		wn = std::move(lp);
 	return _wfopen(wn.c_str(), wm.c_str());
 }
 // NOLINTEND(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)

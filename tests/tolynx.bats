@@ -190,11 +190,7 @@ EOF
 @test "a name that does not exist is reported and not created" {
 	tx nope -nope ''
 	# An empty name keeps its colon: the line is still NAME, ": ", the text.
-	if [ -n "$win" ]; then
-		check 22 '' $'nope: No such file or directory\n-nope: No such file or directory\n: Invalid argument\n'
-	else
-		check 2 '' $'nope: No such file or directory\n-nope: No such file or directory\n: No such file or directory\n'
-	fi
+	check 2 '' $'nope: No such file or directory\n-nope: No such file or directory\n: No such file or directory\n'
 	[ ! -e nope ] && [ ! -e -nope ]
 }
 
@@ -306,7 +302,8 @@ EOF
 	[ "${PIPESTATUS[0]}" -eq 2 ] || { echo "to a pipe: ${PIPESTATUS[0]}"; return 1; }
 	cmd=$(printf '%q ' "${runner[@]}" "$TOLYNX")
 	script -qec "${cmd}nope; echo rc=\$?" /dev/null </dev/null >tty
-	grep -q '^rc=2' tty || { echo "to a terminal:"; cat -v tty; return 1; }
+	# Wine hides and shows the cursor around each write to its console.
+	sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' tty | grep -q '^rc=2' || { echo "to a terminal:"; cat -v tty; return 1; }
 }
 
 @test "with a standard stream closed, no message lands in a data file" {
@@ -591,14 +588,120 @@ switch_all()
 	bytes a.dat "$MS"
 }
 
-@test "from cmd.exe, a quoted pattern is one plain name" {
-	windows_only "cmd.exe"
-	printf "$MS" >a.dat
-	printf '@"%s" "*.dat" "my "file.dat\r\n' "Z:${TOLYNX//\//\\}" >run.bat
-	printf "$MS" >'my file.dat'
+# batch LINE...: run the lines as a batch file that cmd.exe reads itself, as
+# a Windows user's would be; @TOLYNX@ stands for the program's Windows path.
+batch()
+{
+	local line exe="Z:${TOLYNX//\//\\}"
+	for line in "$@"; do
+		printf '@%s\r\n' "${line//@TOLYNX@/\"$exe\"}"
+	done >run.bat
 	rc=0
 	"${runner[@]}" cmd /c run.bat >out 2>err || rc=$?
-	check 22 $'my file.dat was successfully altered\n' $'*.dat: Invalid argument\n'
-	bytes a.dat "$MS"
+}
+
+# headers WANT: every file here but the run's own, with its bytes, is as
+# WANT lists them, one a line.
+headers()
+{
+	local f
+	for f in *; do
+		case $f in out | err | run.bat) continue ;; esac
+		[ -f "$f" ] && printf '%s: %s\n' "$f" "$(od -An -tx1 "$f" | tr -d ' \n')"
+	done | diff - <(printf '%s' "$1")
+}
+
+@test "from cmd.exe, a quoted pattern expands like any other" {
+	windows_only "cmd.exe"
+	mkdir 'my games'
+	printf "$MS" >'my games/a.dat'
+	printf "$MS" >'my games/b.dat'
+	printf "$MS" >a.dat
+	printf "$MS" >'my file.dat'
+	batch '@TOLYNX@ "my games\*.dat" "my "file.dat'
+	check 0 $'my games\\a.dat was successfully altered\nmy games\\b.dat was successfully altered\nmy file.dat was successfully altered\n' ''
+	bytes 'my games/a.dat' "$LYNX"
+	bytes 'my games/b.dat' "$LYNX"
 	bytes 'my file.dat' "$LYNX"
+	bytes a.dat "$MS"
+}
+
+@test "a match is the very entry listed: trailing dots and blanks, device names" {
+	windows_only "Win32 path rules"
+	for n in k.dat k.dat. m.dat 'm.dat ' nul.dat con.dat aux.dat com1.dat plain.dat; do
+		printf "$MS" >"$n"
+	done
+	tx 'k*.'
+	check 0 $'k.dat. was successfully altered\n' ''
+	tx 'm?dat?'
+	check 0 $'m.dat  was successfully altered\n' ''
+	headers "aux.dat: acaa0200
+com1.dat: acaa0200
+con.dat: acaa0200
+k.dat: acaa0200
+k.dat.: acaa0201
+m.dat: acaa0200
+m.dat : acaa0201
+nul.dat: acaa0200
+plain.dat: acaa0200
+"
+	# No device is opened for a file that bears its name, and none hangs.
+	tx '*.dat'
+	check 0 $'aux.dat was successfully altered\ncom1.dat was successfully altered\ncon.dat was successfully altered\nk.dat was successfully altered\nm.dat was successfully altered\nnul.dat was successfully altered\nplain.dat was successfully altered\n' ''
+	headers "aux.dat: acaa0201
+com1.dat: acaa0201
+con.dat: acaa0201
+k.dat: acaa0201
+k.dat.: acaa0201
+m.dat: acaa0201
+m.dat : acaa0201
+nul.dat: acaa0201
+plain.dat: acaa0201
+"
+}
+
+@test "a pattern passes over hidden and system files; a name typed outright does not" {
+	windows_only "file attributes"
+	for n in a.dat h.dat s.dat z.dat; do printf "$MS" >"$n"; done
+	batch 'attrib +h h.dat' 'attrib +s s.dat' '@TOLYNX@ *.dat'
+	check 0 $'a.dat was successfully altered\nz.dat was successfully altered\n' ''
+	headers $'a.dat: acaa0201\nh.dat: acaa0200\ns.dat: acaa0200\nz.dat: acaa0201\n'
+	batch '@TOLYNX@ h.dat s.dat'
+	check 0 $'h.dat was successfully altered\ns.dat was successfully altered\n' ''
+	bytes h.dat "$LYNX"
+	bytes s.dat "$LYNX"
+}
+
+@test "*.* is every name, one without a dot too" {
+	windows_only "cmd's patterns"
+	mkdir d
+	for n in README a.dat b.c.d; do printf "$MS" >"d/$n"; done
+	tx 'd\*.*'
+	check 0 $'d\\README was successfully altered\nd\\a.dat was successfully altered\nd\\b.c.d was successfully altered\n' ''
+	for n in README a.dat b.c.d; do bytes "d/$n" "$LYNX"; done
+}
+
+# console CMD: run CMD in a terminal, which Wine makes the program's
+# console, and keep the text shown, without Wine's cursor sequences and
+# the terminal's carriage returns.
+console()
+{
+	script -qec "$1" /dev/null </dev/null >tty || true
+	sed -e 's/\x1b\[[0-9;?]*[A-Za-z]//g' -e 's/\r//g' tty >shown
+}
+
+@test "on the console every name reads right, in the order of the files" {
+	windows_only "the Windows console"
+	for n in é.dat ж.dat 日本.dat; do printf "$MS" >"$n"; done
+	printf 'junk' >bad.dat
+	cmd=$(printf '%q ' "${runner[@]}" "$TOLYNX")
+	console "${cmd}é.dat bad.dat ж.dat 日本.dat"
+	diff shown - <<<$'é.dat was successfully altered\nbad.dat is not a valid .dat file\nж.dat was successfully altered\n日本.dat was successfully altered'
+	for n in é.dat ж.dat 日本.dat; do bytes "$n" "$LYNX"; done
+
+	# Redirected, the same lines are the exact UTF-8 bytes.
+	for n in é.dat ж.dat 日本.dat; do printf "$MS" >"$n"; done
+	prog é.dat bad.dat ж.dat 日本.dat >both 2>&1 && rc=0 || rc=$?
+	[ "$rc" -eq 126 ]
+	same both $'é.dat was successfully altered\nbad.dat is not a valid .dat file\nж.dat was successfully altered\n日本.dat was successfully altered\n'
 }
