@@ -467,6 +467,21 @@ close(FD) = 0
 	check 30 '' $'ro/ms: Read-only file system\n'
 }
 
+@test "a name past 260 characters is switched, named or matched" {
+	d=$(printf 'd%.0s' {1..100})
+	p=$d/$d/$d
+	mkdir -p "$p"
+	printf "$MS" >"$p/x.dat"
+	tx "$p/x.dat"
+	check 0 "$p/x.dat was successfully altered"$'\n' ''
+	bytes "$p/x.dat" "$LYNX"
+	[ -n "$win" ] || return 0
+	printf "$MS" >"$p/x.dat"
+	tx "$p/*.dat"
+	check 0 "$p/x.dat was successfully altered"$'\n' ''
+	bytes "$p/x.dat" "$LYNX"
+}
+
 @test "output to one place keeps argument order" {
 	printf "$MS" >a
 	printf "$MS" >c
