@@ -3,7 +3,7 @@
 # small MS files, and on one 1 GiB file.  Needs strace.
 set -euo pipefail
 
-build=$(cd "${1:-build}" && pwd)
+build=$(cd "${1:-build-default}" && pwd)
 tolynx=$build/tolynx
 base=$build/bench/baseline
 files=10000

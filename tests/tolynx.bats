@@ -13,6 +13,11 @@ LYNX='\254\252\002\001'
 setup()
 {
 	: "${TOLYNX:?TOLYNX must name the program under test}"
+	# bats before 1.4, as Ubuntu 22.04 has it, gives no folder per test.
+	if [ -z "${BATS_TEST_TMPDIR:-}" ]; then
+		BATS_TEST_TMPDIR=$(mktemp -d "${BATS_TMPDIR:-/tmp}/tolynx.XXXXXX")
+		own_tmpdir=1
+	fi
 	TOLYNX=$(realpath "$TOLYNX")
 	[ -z "${NOARGV:-}" ] || NOARGV=$(realpath "$NOARGV")
 	read -ra runner <<<"${TOLYNX_RUNNER:-}"
@@ -28,6 +33,11 @@ setup()
 		export WINEDEBUG=${WINEDEBUG:--all}
 	fi
 	cd "$BATS_TEST_TMPDIR" || return
+}
+
+teardown()
+{
+	[ -z "${own_tmpdir:-}" ] || rm -rf "$BATS_TEST_TMPDIR"
 }
 
 native_only()

@@ -1,9 +1,34 @@
 #!/usr/bin/env bash
 # tools/release.sh: builds every release artifact into dist/, with a
-# SHA256SUMS that `sha256sum -c` accepts.  The same SOURCE_DATE_EPOCH
-# (by default the last commit's time) gives the same bytes.
+# SHA256SUMS that `sha256sum -c` accepts.  The same commit and
+# SOURCE_DATE_EPOCH (by default the commit's time) give the same bytes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+# Every program the release needs, each with the Debian package that
+# brings it, checked before anything is built: a release must not differ
+# with what happened to be installed.
+need=(
+	cmake:cmake ninja:ninja-build g++:g++ readelf:binutils gzip:gzip tar:tar git:git
+	file:file dpkg-shlibdeps:dpkg-dev rpmbuild:rpm mandoc:mandoc
+	aarch64-linux-gnu-g++:g++-aarch64-linux-gnu arm-linux-gnueabihf-g++:g++-arm-linux-gnueabihf
+	qemu-aarch64:qemu-user qemu-arm:qemu-user
+	x86_64-w64-mingw32-g++-posix:g++-mingw-w64-x86-64-posix
+	x86_64-w64-mingw32-windres:binutils-mingw-w64-x86-64
+)
+missing=()
+pkgs=()
+for n in "${need[@]}"; do
+	p=$(command -v "${n%%:*}") || true
+	if [ ! -x "$p" ] || [ ! -f "$p" ]; then
+		missing+=("${n%%:*}")
+		[[ " ${pkgs[*]} " == *" ${n#*:} "* ]] || pkgs+=("${n#*:}")
+	fi
+done
+if ((${#missing[@]})); then
+	echo "release.sh: missing ${missing[*]}; install the Debian packages: ${pkgs[*]}" >&2
+	exit 1
+fi
 
 SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
 export SOURCE_DATE_EPOCH
@@ -17,16 +42,22 @@ build()
 {
 	local dir=$work/$1
 	shift
-	cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-		-DTOLYNX_BENCH=OFF "$@" >/dev/null
+	cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF "$@" >/dev/null
 	cmake --build "$dir" >/dev/null
 }
 
-# The x86-64 packages.
+# The source: the commit's tracked files under one top folder.
+git archive --format=tar --prefix="tolynx-$ver/" HEAD | gzip -9n >"dist/tolynx-$ver.tar.gz"
+
+# The x86-64 packages.  The .deb's library dependencies must have been found.
 build x86_64
 (cd "$work/x86_64" && cpack -G DEB >/dev/null && cpack -G RPM >/dev/null)
 cp "$work/x86_64/tolynx_${ver}_amd64.deb" dist/
 cp "$work/x86_64/tolynx-${ver}-1.x86_64.rpm" dist/
+if ! dpkg-deb -f "dist/tolynx_${ver}_amd64.deb" Depends | grep -q libc6; then
+	echo "release.sh: the .deb has no library dependencies" >&2
+	exit 1
+fi
 
 # Static Linux binaries, each shown to need no library: qemu runs it with
 # no sysroot at all.
@@ -54,7 +85,7 @@ for arch in x86_64 aarch64 armhf; do
 		--numeric-owner --mode=go-w -cf - "$name" | gzip -9n >"dist/$name.tar.gz"
 done
 
-# The Windows zip.
+# The Windows zip, with the manual as a web page.
 build windows --toolchain cmake/mingw-w64-x86_64.cmake
 (cd "$work/windows" && cpack >/dev/null)
 cp "$work/windows/tolynx-$ver-windows-x86_64.zip" dist/
