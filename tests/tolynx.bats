@@ -109,6 +109,14 @@ bytes()
 	fi
 }
 
+# all_lynx FILE...: every FILE holds the Lynx header and nothing else.
+all_lynx()
+{
+	local n
+	for n in "$@"; do printf "$LYNX"; done >"$BATS_TEST_TMPDIR/.want"
+	cat "$@" | cmp - "$BATS_TEST_TMPDIR/.want"
+}
+
 @test "no file named: usage line with argument 0, status 127" {
 	tx
 	if [ -n "$win" ]; then
@@ -295,8 +303,7 @@ EOF
 	(ulimit -f 1; exec "${runner[@]}" "$TOLYNX" "${names[@]}") >log 2>err || rc=$?
 	[ "$rc" -eq 27 ] || { echo "status $rc"; cat err; return 1; }
 	same err $'stdout: File too large\n'
-	for n in "${names[@]}"; do printf "$LYNX"; done >want
-	cat "${names[@]}" | cmp - want
+	all_lynx "${names[@]}"
 	# The log holds what fitted under the limit, from the first file on.
 	head -n 1 log | grep -qx 'f1.dat was successfully altered'
 }
@@ -373,8 +380,7 @@ EOF
 	prog "${names[@]}" 2>err | head -n 1 >out
 	rc=${PIPESTATUS[0]}
 	check 32 "${names[0]} was successfully altered"$'\n' $'stdout: Broken pipe\n'
-	for n in "${names[@]}"; do printf "$LYNX"; done >want
-	cat "${names[@]}" | cmp - want
+	all_lynx "${names[@]}"
 }
 
 @test "every call on the file can fail: the system's report and number, the file untouched" {
@@ -419,8 +425,7 @@ EOF
 		"$TOLYNX" "${names[@]}" >log 2>err || rc=$?
 	[ "$rc" -eq 5 ] || { echo "status $rc"; cat err; return 1; }
 	same err $'stdout: Input/output error\n'
-	for n in "${names[@]}"; do printf "$LYNX"; done >want
-	cat "${names[@]}" | cmp - want
+	all_lynx "${names[@]}"
 }
 
 @test "the file is asked for its 4 header bytes and given 1 byte at offset 3" {
