@@ -127,9 +127,15 @@ bool listed(unsigned long attrs)
 	return (attrs & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) == 0;
 }
 
+// Whether p is already in \\?\ or \\.\ form, which no rule rewrites.
+static bool extended(std::wstring_view p)
+{
+	return p.starts_with(L"\\\\?\\") || p.starts_with(L"\\\\.\\");
+}
+
 std::wstring extpath(std::wstring_view full)
 {
-	if (full.starts_with(L"\\\\?\\") || full.starts_with(L"\\\\.\\"))
+	if (extended(full))
 		return std::wstring(full);
 	if (full.starts_with(L"\\\\")) // \\server\share\...
 		return L"\\\\?\\UNC\\" + std::wstring(full.substr(2));
@@ -138,7 +144,7 @@ std::wstring extpath(std::wstring_view full)
 
 std::wstring longpath(const std::wstring &name)
 {
-	if (name.starts_with(L"\\\\?\\") || name.starts_with(L"\\\\.\\"))
+	if (extended(name))
 		return name;
 	const DWORD n = GetFullPathNameW(name.c_str(), 0, nullptr, nullptr);
 	if (n == 0)
