@@ -3,6 +3,7 @@
 # SHA256SUMS that `sha256sum -c` accepts.  The same commit and
 # SOURCE_DATE_EPOCH (by default the commit's time) give the same bytes.
 set -euo pipefail
+# No grep -q on a pipe: under pipefail the writer's SIGPIPE would fail it.
 cd "$(dirname "$0")/.."
 
 # Every program the release needs, each with the Debian package that
@@ -54,7 +55,7 @@ build x86_64
 (cd "$work/x86_64" && cpack -G DEB >/dev/null && cpack -G RPM >/dev/null)
 cp "$work/x86_64/tolynx_${ver}_amd64.deb" dist/
 cp "$work/x86_64/tolynx-${ver}-1.x86_64.rpm" dist/
-if ! dpkg-deb -f "dist/tolynx_${ver}_amd64.deb" Depends | grep -q libc6; then
+if ! dpkg-deb -f "dist/tolynx_${ver}_amd64.deb" Depends | grep libc6 >/dev/null; then
 	echo "release.sh: the .deb has no library dependencies" >&2
 	exit 1
 fi
@@ -69,7 +70,7 @@ for arch in x86_64 aarch64 armhf; do
 	esac
 	build "static-$arch" "${tc[@]}" -DTOLYNX_STATIC=ON
 	bin=$work/static-$arch/tolynx
-	if readelf -lW "$bin" | grep -q INTERP; then
+	if readelf -lW "$bin" | grep INTERP >/dev/null; then
 		echo "$bin: not static" >&2
 		exit 1
 	fi
