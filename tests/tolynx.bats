@@ -461,7 +461,11 @@ close(FD) = 0
 	cp "$(command -v sleep)" ./slp
 	./slp 30 &
 	pid=$!
-	sleep 0.2
+	# Busy only once the exec is done: wait for it, not for a guessed time.
+	for ((i = 0; i < 300; i++)); do
+		[ "$(readlink "/proc/$pid/exe")" = "$(pwd -P)/slp" ] && break
+		sleep 0.1
+	done
 	tx ./slp
 	kill "$pid"
 	check 26 '' $'./slp: Text file busy\n'
