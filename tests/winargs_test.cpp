@@ -22,6 +22,12 @@ std::wstring show(const std::vector<std::wstring> &args)
 	return s;
 }
 
+// Names each case in the test output by its own name field.
+template <class C> std::string byname(const testing::TestParamInfo<C> &i)
+{
+	return i.param.name;
+}
+
 struct scase {
 	const char *name;
 	const wchar_t *cl;
@@ -71,8 +77,7 @@ TEST_P(split_test, args)
 	EXPECT_EQ(show(splitcmd(GetParam().cl)), GetParam().want);
 }
 
-INSTANTIATE_TEST_SUITE_P(cmdline, split_test, testing::ValuesIn(splits),
-                         [](const testing::TestParamInfo<scase> &i) { return i.param.name; });
+INSTANTIATE_TEST_SUITE_P(cmdline, split_test, testing::ValuesIn(splits), byname<scase>);
 
 struct mcase {
 	const char *name;
@@ -135,8 +140,7 @@ TEST_P(match_test, name)
 	EXPECT_EQ(wmatch(GetParam().pat, GetParam().file), GetParam().want);
 }
 
-INSTANTIATE_TEST_SUITE_P(wildcard, match_test, testing::ValuesIn(matches),
-                         [](const testing::TestParamInfo<mcase> &i) { return i.param.name; });
+INSTANTIATE_TEST_SUITE_P(wildcard, match_test, testing::ValuesIn(matches), byname<mcase>);
 
 struct ucase {
 	const char *name;
@@ -178,8 +182,7 @@ TEST_P(utf_test, both_ways)
 	}
 }
 
-INSTANTIATE_TEST_SUITE_P(utf, utf_test, testing::ValuesIn(utfs),
-                         [](const testing::TestParamInfo<ucase> &i) { return i.param.name; });
+INSTANTIATE_TEST_SUITE_P(utf, utf_test, testing::ValuesIn(utfs), byname<ucase>);
 
 // Bytes that are not UTF-8 name no file: they are refused, never mapped.
 TEST(utf16, refuses_what_is_not_utf8)
@@ -216,8 +219,7 @@ TEST_P(attr_test, listed)
 	EXPECT_EQ(listed(GetParam().attrs), GetParam().want);
 }
 
-INSTANTIATE_TEST_SUITE_P(pattern, attr_test, testing::ValuesIn(attrs),
-                         [](const testing::TestParamInfo<acase> &i) { return i.param.name; });
+INSTANTIATE_TEST_SUITE_P(pattern, attr_test, testing::ValuesIn(attrs), byname<acase>);
 
 struct pcase {
 	const char *name;
@@ -244,8 +246,7 @@ TEST_P(extpath_test, form)
 	EXPECT_EQ(extpath(GetParam().in), GetParam().want);
 }
 
-INSTANTIATE_TEST_SUITE_P(path, extpath_test, testing::ValuesIn(extpaths),
-                         [](const testing::TestParamInfo<pcase> &i) { return i.param.name; });
+INSTANTIATE_TEST_SUITE_P(path, extpath_test, testing::ValuesIn(extpaths), byname<pcase>);
 
 // The full path comes from the system's own rules, against a known folder.
 const pcase longpaths[] = {
@@ -270,8 +271,7 @@ TEST_P(longpath_test, from_windows)
 	EXPECT_EQ(longpath(GetParam().in), GetParam().want);
 }
 
-INSTANTIATE_TEST_SUITE_P(path, longpath_test, testing::ValuesIn(longpaths),
-                         [](const testing::TestParamInfo<pcase> &i) { return i.param.name; });
+INSTANTIATE_TEST_SUITE_P(path, longpath_test, testing::ValuesIn(longpaths), byname<pcase>);
 
 // A name past MAX_PATH, which is what the \\?\ form is for.
 TEST(longpath, past_max_path)
@@ -336,8 +336,7 @@ TEST_P(decode_test, pieces)
 	EXPECT_EQ(decode(GetParam().pieces), GetParam().want);
 }
 
-INSTANTIATE_TEST_SUITE_P(console, decode_test, testing::ValuesIn(decodes),
-                         [](const testing::TestParamInfo<dcase> &i) { return i.param.name; });
+INSTANTIATE_TEST_SUITE_P(console, decode_test, testing::ValuesIn(decodes), byname<dcase>);
 
 // Every piece that holds a whole character leaves nothing behind.
 TEST(fromutf8, takes_whole_characters_at_once)
