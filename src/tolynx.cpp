@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "dat.h"
 
@@ -17,25 +18,25 @@ static const char *file;
 static FILE *fp;
 static int outerr; // the first failed write to stdout, or 0
 
-// What became of one file: err is a failed call's error number, or 0;
-// without one, v is the verdict on the header, and ms means switched.
+// What became of one file: err is the error number of the call that
+// failed, or 0; v is the verdict on the header, once it has been read.
+// Switched means no error and the verdict ms.
 struct outcome {
 	int err;
-	verdict v;
+	std::optional<verdict> v;
 };
 
 // The error number of a failed call, or EIO where it left none, so that
 // a failure can never pass for success.
-[[nodiscard]] static constexpr int syscode(int err)
+[[nodiscard]] static int syscode(int err)
 {
 	return err != 0 ? err : EIO;
 }
-static_assert(syscode(0) == EIO && syscode(ENOENT) == ENOENT);
 
 // Switches the open stream f.  Nothing is printed here: a closed standard
 // stream's descriptor may have gone to f, and a message must never land in
 // a data file.
-[[nodiscard]] static outcome alter(FILE *f)
+[[nodiscard]] static outcome alterstream(FILE *f)
 {
 	std::array<unsigned char, hdrlen> hdr{};
 
@@ -48,7 +49,7 @@ static_assert(syscode(0) == EIO && syscode(ENOENT) == ENOENT);
 	errno = 0;
 	const std::size_t n = fread(hdr.data(), 1, hdr.size(), f);
 	if (ferror(f) != 0)
-		return {syscode(errno), verdict::invalid};
+		return {syscode(errno), std::nullopt};
 	const verdict v = classify(hdr, n);
 	if (v != verdict::ms)
 		return {0, v};
@@ -64,18 +65,21 @@ static_assert(syscode(0) == EIO && syscode(ENOENT) == ENOENT);
 	return {0, v};
 }
 
-[[nodiscard]] static bool switched(outcome o)
+[[nodiscard]] static bool switched(const outcome &o)
 {
 	return o.err == 0 && o.v == verdict::ms;
 }
 
-// Opens file, switches it and closes it again.
-[[nodiscard]] static outcome update()
+// Opens the file named file, switches it and closes it again.  Each
+// argument is opened here exactly once, in command-line order, and nothing
+// else is opened by name: a platform's start-up code may tell by that
+// order which argument an open is for.
+[[nodiscard]] static outcome alterfile()
 {
 	errno = 0;
 	if ((fp = fopen(file, "r+b")) == nullptr)
-		return {syscode(errno), verdict::ms};
-	outcome o = alter(fp);
+		return {syscode(errno), std::nullopt};
+	outcome o = alterstream(fp);
 	errno = 0;
 	// The last place the byte can fail to land; a refusal stays as it is.
 	if (fclose(fp) == EOF && switched(o))
@@ -83,10 +87,12 @@ static_assert(syscode(0) == EIO && syscode(ENOENT) == ENOENT);
 	return o;
 }
 
-// Notes the first failure to write stdout; the files go on regardless.
-static void outfail()
+// Notes the first failed write to stdout, however the runtime shows it:
+// by the call's result or by the stream's error flag.  The files go on
+// regardless.
+static void outfail(bool failed)
 {
-	if (outerr == 0)
+	if (failed && outerr == 0)
 		outerr = syscode(errno);
 }
 
@@ -133,28 +139,31 @@ int main(int argc, char *argv[])
 
 	for (int i = 1; i < argc; i++) {
 		file = argv[i];
-		const outcome o = update();
+		const outcome o = alterfile();
 
 		if (switched(o)) {
 			errno = 0;
-			if (printf("%s was successfully altered\n", file) < 0)
-				outfail();
+			outfail(printf("%s was successfully altered\n", file) < 0 ||
+			        ferror(stdout) != 0);
 			continue;
 		}
+		// Keeps 2>&1 output in argument order.
 		errno = 0;
-		if (fflush(stdout) == EOF) // keep 2>&1 output in argument order
-			outfail();
+		outfail(fflush(stdout) == EOF || ferror(stdout) != 0);
 		if (o.err != 0) {
 			syserr(file, o.err);
 			rv = o.err;
 		} else {
-			rv = refuse(o.v);
+			rv = refuse(*o.v); // read, since no call failed
 		}
 	}
 
+	// Closed here, not left to exit, so that a write that fails only at
+	// the close is reported too.
 	errno = 0;
-	if (fflush(stdout) == EOF)
-		outfail();
+	outfail(fflush(stdout) == EOF || ferror(stdout) != 0);
+	errno = 0;
+	outfail(fclose(stdout) == EOF);
 	if (outerr != 0) {
 		syserr("stdout", outerr);
 		if (rv == 0)
