@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include "winutf.h"
+
 static bool blank(wchar_t c)
 {
 	return c == L' ' || c == L'\t';
@@ -74,12 +76,6 @@ bool ispattern(std::wstring_view a)
 	return a.find_first_of(L"*?", lastpart(a)) != std::wstring_view::npos;
 }
 
-// One character of s at k: two code units for a surrogate pair.
-static std::size_t charlen(std::wstring_view s, std::size_t k)
-{
-	return IS_HIGH_SURROGATE(s[k]) && k + 1 < s.size() && IS_LOW_SURROGATE(s[k + 1]) ? 2 : 1;
-}
-
 static bool match(std::wstring_view pat, std::wstring_view name)
 {
 	std::size_t p = 0;
@@ -98,10 +94,12 @@ static bool match(std::wstring_view pat, std::wstring_view name)
 			n += charlen(name, n);
 			continue;
 		}
-		if (p < pat.size() &&
-		    CompareStringOrdinal(&pat[p], 1, &name[n], 1, TRUE) == CSTR_EQUAL) {
-			p++;
-			n++;
+		// Whole characters, so that half of a pair never matches.
+		if (p < pat.size() && charlen(pat, p) == charlen(name, n) &&
+		    CompareStringOrdinal(&pat[p], static_cast<int>(charlen(pat, p)), &name[n],
+		                         static_cast<int>(charlen(name, n)), TRUE) == CSTR_EQUAL) {
+			p += charlen(pat, p);
+			n += charlen(name, n);
 			continue;
 		}
 		if (star == std::wstring_view::npos)
@@ -119,7 +117,20 @@ bool wmatch(std::wstring_view pat, std::wstring_view name)
 {
 	if (match(pat, name))
 		return true;
-	return pat.ends_with(L".*") && match(pat.substr(0, pat.size() - 2), name);
+	if (pat.ends_with(L".*"))
+		return match(pat.substr(0, pat.size() - 2), name);
+	if (!pat.ends_with(L"*."))
+		return false;
+	// What the closing * takes runs from a character boundary past the
+	// name's last dot to its end.
+	const std::wstring_view head = pat.substr(0, pat.size() - 2);
+	const std::size_t dot = name.rfind(L'.');
+	for (std::size_t k = dot == std::wstring_view::npos ? 0 : dot + 1;; k += charlen(name, k)) {
+		if (match(head, name.substr(0, k)))
+			return true;
+		if (k >= name.size())
+			return false;
+	}
 }
 
 bool listed(unsigned long attrs)
@@ -142,10 +153,8 @@ std::wstring extpath(std::wstring_view full)
 	return L"\\\\?\\" + std::wstring(full);
 }
 
-std::wstring longpath(const std::wstring &name)
+std::wstring fullpath(const std::wstring &name)
 {
-	if (extended(name))
-		return name;
 	const DWORD n = GetFullPathNameW(name.c_str(), 0, nullptr, nullptr);
 	if (n == 0)
 		return L"";
@@ -154,119 +163,20 @@ std::wstring longpath(const std::wstring &name)
 	if (m == 0 || m >= n)
 		return L"";
 	full.resize(m);
+	return full;
+}
+
+std::wstring longpath(const std::wstring &name)
+{
+	if (extended(name))
+		return name;
+	const std::wstring full = fullpath(name);
+	return full.empty() ? L"" : extpath(full);
+}
+
+std::wstring typedpath(const std::wstring &name, std::wstring_view full)
+{
+	if (extended(name) || full.size() < MAX_PATH)
+		return name;
 	return extpath(full);
-}
-
-std::string utf8(std::wstring_view w)
-{
-	std::string s;
-	for (std::size_t k = 0; k < w.size(); k++) {
-		unsigned long c = w[k];
-		if (charlen(w, k) == 2)
-			c = 0x10000 + ((c - 0xD800) << 10) + (w[++k] - 0xDC00UL);
-		if (c < 0x80) {
-			s += static_cast<char>(c);
-		} else if (c < 0x800) {
-			s += static_cast<char>(0xC0 | (c >> 6));
-			s += static_cast<char>(0x80 | (c & 0x3F));
-		} else if (c < 0x10000) {
-			s += static_cast<char>(0xE0 | (c >> 12));
-			s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-			s += static_cast<char>(0x80 | (c & 0x3F));
-		} else {
-			s += static_cast<char>(0xF0 | (c >> 18));
-			s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-			s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-			s += static_cast<char>(0x80 | (c & 0x3F));
-		}
-	}
-	return s;
-}
-
-bool utf16(const char *s, std::wstring &w)
-{
-	const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, s, -1, nullptr, 0);
-	if (n <= 0)
-		return false;
-	w.resize(static_cast<std::size_t>(n));
-	if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, s, -1, w.data(), n) != n)
-		return false;
-	w.pop_back(); // the terminator, which c_str() keeps anyway
-	return true;
-}
-
-// The length of the sequence that lead byte b starts, and the range its
-// second byte must fall in, which rules out overlong forms and values past
-// U+10FFFF; 0 for a byte that starts none.
-static std::size_t seqlen(unsigned char b, unsigned char &lo, unsigned char &hi)
-{
-	lo = 0x80;
-	hi = 0xBF;
-	if (b >= 0xC2 && b <= 0xDF)
-		return 2;
-	if (b >= 0xE0 && b <= 0xEF) {
-		if (b == 0xE0)
-			lo = 0xA0;
-		return 3;
-	}
-	if (b >= 0xF0 && b <= 0xF4) {
-		if (b == 0xF0)
-			lo = 0x90;
-		if (b == 0xF4)
-			hi = 0x8F;
-		return 4;
-	}
-	return 0;
-}
-
-// How many bytes from s[i] on are right for the sequence of length len
-// that s[i] starts, whose second byte falls in lo to hi.
-static std::size_t rightbytes(std::string_view s, std::size_t i, std::size_t len, unsigned char lo,
-                              unsigned char hi)
-{
-	std::size_t k = 1;
-	for (; k < len && i + k < s.size(); k++) {
-		const auto c = static_cast<unsigned char>(s[i + k]);
-		if (c < (k == 1 ? lo : 0x80) || c > (k == 1 ? hi : 0xBF))
-			break;
-	}
-	return k;
-}
-
-// Appends code point c to w, as a surrogate pair past U+FFFF.
-static void put16(unsigned long c, std::wstring &w)
-{
-	if (c >= 0x10000) {
-		c -= 0x10000;
-		w += static_cast<wchar_t>(0xD800 + (c >> 10));
-		w += static_cast<wchar_t>(0xDC00 + (c & 0x3FF));
-	} else {
-		w += static_cast<wchar_t>(c);
-	}
-}
-
-std::size_t fromutf8(std::string_view s, bool last, std::wstring &w)
-{
-	std::size_t i = 0;
-
-	while (i < s.size()) {
-		const auto b = static_cast<unsigned char>(s[i]);
-		unsigned char lo = 0;
-		unsigned char hi = 0;
-		const std::size_t len = b < 0x80 ? 1 : seqlen(b, lo, hi);
-		const std::size_t k = len > 1 ? rightbytes(s, i, len, lo, hi) : len;
-		if (k < len && i + k == s.size() && !last)
-			break; // cut off: the rest comes in the next piece
-		if (len == 0 || k < len) {
-			w += L'\uFFFD';
-			i++;
-			continue;
-		}
-		unsigned long c = len == 1 ? b : b & (0xFFU >> (len + 1));
-		for (std::size_t j = 1; j < len; j++)
-			c = (c << 6) | (static_cast<unsigned char>(s[i + j]) & 0x3FU);
-		put16(c, w);
-		i += len;
-	}
-	return i;
 }

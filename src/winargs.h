@@ -19,8 +19,10 @@
 [[nodiscard]] bool ispattern(std::wstring_view a);
 
 // Whether name matches pat, where * is any run of characters and ? one
-// character, compared case-insensitively as the file system compares; as
-// in cmd, a closing .* also takes a name with no dot, so *.* is every name.
+// character, compared case-insensitively as the file system compares.  As
+// in cmd, a closing .* also takes every name the pattern before it takes
+// (a.* takes a, and *.* every name), and a closing *. takes a name whose
+// part from that * on holds no dot (*. is every name without one).
 [[nodiscard]] bool wmatch(std::wstring_view pat, std::wstring_view name);
 
 // Whether a pattern may yield an entry with these attributes: hidden and
@@ -32,21 +34,14 @@
 // already in \\?\ or \\.\ form is returned as it is.
 [[nodiscard]] std::wstring extpath(std::wstring_view full);
 
-// The \\?\ form of name's full path, found by Windows' usual rules
-// against the current folder; empty where name has none.
+// name's full path by Windows' usual rules, against the current folder;
+// empty where name has none.
+[[nodiscard]] std::wstring fullpath(const std::wstring &name);
+
+// The \\?\ form of name's full path; empty where name has none.
 [[nodiscard]] std::wstring longpath(const std::wstring &name);
 
-// UTF-8 for a UTF-16 name.  A lone surrogate, which no UTF-8 name holds,
-// is kept in the three-byte form that a strict decoder refuses.
-[[nodiscard]] std::string utf8(std::wstring_view w);
-
-// Strict UTF-16 for a UTF-8 string into w; false for bytes that are not
-// UTF-8, lone surrogates among them.
-[[nodiscard]] bool utf16(const char *s, std::wstring &w);
-
-// Appends to w the text of the UTF-8 in s, for output read a piece at a
-// time: returns how many bytes it took, leaving a sequence cut off at the
-// end for the next piece unless this is the last.  A byte that is no part
-// of a whole sequence becomes U+FFFD; the three-byte form of a lone
-// surrogate, as utf8() writes it, becomes that surrogate again.
-[[nodiscard]] std::size_t fromutf8(std::string_view s, bool last, std::wstring &w);
+// What opens a typed name whose full path is full: the name itself, which
+// Windows' usual rules then resolve, or, for a full path of MAX_PATH (260)
+// characters or more, which those rules refuse, its \\?\ form.
+[[nodiscard]] std::wstring typedpath(const std::wstring &name, std::wstring_view full);

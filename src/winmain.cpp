@@ -4,6 +4,8 @@
 // line is split here from its UTF-16 form, patterns are matched against
 // long names alone, main gets UTF-8, and fopen opens the exact file: a
 // match by the entry that was listed, a typed name by Windows' usual rules.
+// A failure to open says what a Unix system says: a folder is a folder, and
+// a pattern that matched nothing names no file.
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -13,7 +15,10 @@
 #include <windows.h>
 
 #include "winargs.h"
+#include "winerr.h"
 #include "winout.h"
+#include "winutf.h"
+#include "winwait.h"
 
 // Linked with --wrap, which fixes these names: the runtime's own
 // functions are the __real_ ones.
@@ -27,6 +32,7 @@ extern "C" FILE *__wrap_fopen(const char *name, const char *mode);
 struct arg {
 	std::string name;
 	std::wstring path; // cppcheck-suppress unusedStructMember
+	bool unmatched;    // a pattern that matched nothing
 };
 
 static std::vector<arg> *args; // main's arguments, as made here
@@ -62,12 +68,12 @@ static void expand(const std::wstring &a, std::vector<arg> &out)
 		(void)FindClose(h);
 	}
 	if (hits.empty()) {
-		out.push_back({utf8(a), L""});
+		out.push_back({utf8(a), L"", ispattern(a)});
 		return;
 	}
 	std::sort(hits.begin(), hits.end());
 	for (const std::wstring &n : hits)
-		out.push_back({utf8(dir + n), base + n});
+		out.push_back({utf8(dir + n), base + n, false});
 }
 
 int __wrap___getmainargs(int *argc, char ***argv, char ***envp, int /*glob*/, void *si)
@@ -82,7 +88,8 @@ int __wrap___getmainargs(int *argc, char ***argv, char ***envp, int /*glob*/, vo
 	const std::vector<std::wstring> words = splitcmd(GetCommandLineW());
 	for (std::size_t i = 0; i < words.size(); i++) {
 		if (i == 0)
-			args->push_back({utf8(words[i]), L""}); // the program: never a pattern
+			args->push_back(
+			    {utf8(words[i]), L"", false}); // the program: never a pattern
 		else
 			expand(words[i], *args);
 	}
@@ -92,8 +99,27 @@ int __wrap___getmainargs(int *argc, char ***argv, char ***envp, int /*glob*/, vo
 	ptrs->push_back(nullptr);
 	*argc = static_cast<int>(args->size());
 	*argv = ptrs->data();
+	// In this order: at exit the console writer finishes before any wait.
+	keepopen();
 	conspool();
 	return r;
+}
+
+// Opens path, by which the system knows the file; a folder, which the
+// system refuses to open as a file, is reported as one.
+static FILE *openpath(const std::wstring &path, const std::wstring &mode)
+{
+	FILE *f = _wfopen(path.c_str(), mode.c_str());
+	if (f != nullptr)
+		return f;
+	note();
+	const DWORD a = GetFileAttributesW(path.c_str());
+	if (errno == EACCES && a != INVALID_FILE_ATTRIBUTES &&
+	    (a & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+		forget();
+		errno = EISDIR;
+	}
+	return nullptr;
 }
 
 // fopen by the exact file.  A match opens the entry listed; a typed name
@@ -102,9 +128,12 @@ int __wrap___getmainargs(int *argc, char ***argv, char ***envp, int /*glob*/, vo
 // system refuses a bad name, never mapped to another.
 FILE *__wrap_fopen(const char *name, const char *mode)
 {
-	std::wstring wn;
 	std::wstring wm;
+	std::wstring path;
 
+	// A new file: the line of the last one shows, and its failure is done.
+	conflush();
+	forget();
 	if (!utf16(mode, wm)) {
 		errno = EINVAL;
 		return nullptr;
@@ -112,16 +141,21 @@ FILE *__wrap_fopen(const char *name, const char *mode)
 	// main opens each argument once, in order, but from a copy that the
 	// runtime made: the argument is known by its place and its text.
 	if (args != nullptr && next < args->size() && (*args)[next].name == name) {
-		const std::wstring &path = (*args)[next++].path;
-		if (!path.empty())
-			return _wfopen(path.c_str(), wm.c_str());
+		const arg &a = (*args)[next++];
+		if (a.unmatched) {
+			errno = ENOENT; // as a Unix shell's pattern that matched nothing
+			return nullptr;
+		}
+		path = a.path;
 	}
-	if (!utf16(name, wn)) {
-		errno = EINVAL;
-		return nullptr;
+	if (path.empty()) {
+		std::wstring wn;
+		if (!utf16(name, wn)) {
+			errno = EINVAL;
+			return nullptr;
+		}
+		path = typedpath(wn, fullpath(wn));
 	}
-	if (std::wstring lp = longpath(wn); lp.size() >= MAX_PATH)
-		wn = std::move(lp);
-	return _wfopen(wn.c_str(), wm.c_str());
+	return openpath(path, wm);
 }
 // NOLINTEND(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)

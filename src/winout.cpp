@@ -3,7 +3,9 @@
 // The program's writes to a console stream go instead to a pipe, whose
 // reader, a thread of its own, decodes them and writes the console.  Both
 // streams share the one pipe, so their lines keep the order written.
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -15,13 +17,21 @@
 #include <io.h>
 #include <windows.h>
 
-#include "winargs.h"
 #include "winout.h"
+#include "winutf.h"
 
-static HANDLE con;    // the console, as stdout or stderr showed it
-static HANDLE rd;     // the pipe's read end
-static HANDLE thread; // the writer
+static HANDLE con;                // the console, as stdout or stderr showed it
+static HANDLE rd;                 // the pipe's read end, the writer's
+static HANDLE wr;                 // a write end of the layer's own, for marks
+static HANDLE thread;             // the writer
+static HANDLE marked;             // released by the writer at each mark it has shown
+static std::atomic<bool> refused; // the console has refused a write
 static bool routed[3];
+static bool outshut; // stdout has been closed
+
+// A mark in the pipe asks the writer to show all before it, and to say
+// when it has; no text the program writes holds a NUL.
+constexpr char mark = '\0';
 
 // Whether fd is a console; h is its handle.
 static bool isconsole(int fd, HANDLE &h)
@@ -45,13 +55,14 @@ static bool show(std::wstring_view w)
 }
 
 // Reads the pipe until every write end is closed, and shows whole lines,
-// each in one write, however the program's writes cut them.  Should the
-// console refuse a write, the read end is closed, so that the program's
-// next write fails and is reported as a failed write to its stream.
+// each in one write, however the program's writes cut them; at a mark, or
+// at the end, whatever came before it.  Once the console refuses a write
+// the rest is read and dropped, so that no writer ever blocks, and every
+// mark still answered.
 static DWORD WINAPI writer(void * /*unused*/)
 {
 	std::array<char, 4096> buf{};
-	std::size_t have = 0; // bytes of a character cut off by the last read
+	std::size_t have = 0; // bytes not decoded yet: a cut character
 	std::wstring w;       // text not shown yet
 
 	for (bool more = true; more;) {
@@ -59,29 +70,80 @@ static DWORD WINAPI writer(void * /*unused*/)
 		more = ReadFile(rd, buf.data() + have, static_cast<DWORD>(buf.size() - have), &n,
 		                nullptr) != 0;
 		have += n;
-		const std::size_t used = fromutf8({buf.data(), have}, !more, w);
-		std::memmove(buf.data(), buf.data() + used, have - used);
-		have -= used;
-		const std::size_t end = more ? w.rfind(L'\n') + 1 : w.size(); // 0 when none
-		if (!show(std::wstring_view(w).substr(0, end)))
-			break;
-		w.erase(0, end);
+		std::size_t at = 0;
+		for (;;) {
+			const std::string_view s(buf.data() + at, have - at);
+			const std::size_t m = s.find(mark);
+			const bool all = m != std::string_view::npos || !more;
+			at += fromutf8(s.substr(0, std::min(m, s.size())), all, w);
+			const std::size_t end = all ? w.size() : w.rfind(L'\n') + 1; // 0 when none
+			if (!refused && !show(std::wstring_view(w).substr(0, end)))
+				refused = true;
+			w.erase(0, end);
+			if (m == std::string_view::npos)
+				break;
+			at++;
+			(void)ReleaseSemaphore(marked, 1, nullptr);
+		}
+		std::memmove(buf.data(), buf.data() + at, have - at);
+		have -= at;
 	}
-	(void)CloseHandle(rd);
 	return 0;
 }
 
-// At exit: whatever the streams hold goes to the pipe, which is then
-// closed, and the writer is given the time to finish.
+// At exit: whatever the streams hold goes to the pipe, whose write ends
+// then close, and the writer is given the time to finish.
 static void done()
 {
-	(void)fflush(stdout);
+	if (!outshut)
+		(void)fflush(stdout);
 	(void)fflush(stderr);
 	for (int fd = 1; fd <= 2; fd++) {
-		if (routed[fd])
+		if (routed[fd] && (fd == 2 || !outshut))
 			(void)_close(fd);
 	}
+	(void)CloseHandle(wr);
 	(void)WaitForSingleObject(thread, INFINITE);
+}
+
+void conflush()
+{
+	if (routed[1])
+		(void)fflush(stdout);
+}
+
+bool conclosed()
+{
+	outshut = true;
+	if (!routed[1])
+		return true;
+	DWORD n = 0;
+	if (WriteFile(wr, &mark, 1, &n, nullptr) == 0 || n != 1)
+		return false;
+	(void)WaitForSingleObject(marked, INFINITE);
+	return !refused;
+}
+
+// Makes the pipe and the writer; false, with nothing left open, if a
+// step fails.
+static bool start(HANDLE out)
+{
+	HANDLE self = GetCurrentProcess();
+	if (DuplicateHandle(self, out, self, &con, 0, FALSE, DUPLICATE_SAME_ACCESS) != 0) {
+		if (CreatePipe(&rd, &wr, nullptr, 0) != 0) {
+			marked = CreateSemaphoreW(nullptr, 0, 1, nullptr);
+			if (marked != nullptr) {
+				thread = CreateThread(nullptr, 0, writer, nullptr, 0, nullptr);
+				if (thread != nullptr)
+					return true;
+				(void)CloseHandle(marked);
+			}
+			(void)CloseHandle(rd);
+			(void)CloseHandle(wr);
+		}
+		(void)CloseHandle(con);
+	}
+	return false;
 }
 
 void conspool()
@@ -90,41 +152,25 @@ void conspool()
 	HANDLE h2 = nullptr;
 	const bool c1 = isconsole(1, h1);
 	const bool c2 = isconsole(2, h2);
-	if (!c1 && !c2)
+	if ((!c1 && !c2) || !start(c1 ? h1 : h2) || atexit(done) != 0)
 		return;
 
-	// A handle of the writer's own: the streams' close when they move.
-	HANDLE wr = nullptr;
+	// The streams' own write end, in text mode as the console streams
+	// were: LF goes out as CR LF.  Should a step fail, a stream stays on
+	// the console as it was.
+	HANDLE h = nullptr;
 	HANDLE self = GetCurrentProcess();
-	if (DuplicateHandle(self, c1 ? h1 : h2, self, &con, 0, FALSE, DUPLICATE_SAME_ACCESS) == 0)
-		return;
-	if (CreatePipe(&rd, &wr, nullptr, 0) == 0) {
-		(void)CloseHandle(con);
-		return;
-	}
-	// Text mode, as the console streams were: LF goes out as CR LF.
-	const int fd = _open_osfhandle(reinterpret_cast<std::intptr_t>(wr), _O_TEXT);
-	if (fd < 0) {
-		(void)CloseHandle(wr);
-		(void)CloseHandle(rd);
-		(void)CloseHandle(con);
-		return;
-	}
-	thread = CreateThread(nullptr, 0, writer, nullptr, 0, nullptr);
-	if (thread == nullptr) {
-		(void)_close(fd);
-		(void)CloseHandle(rd);
-		(void)CloseHandle(con);
-		return;
-	}
-	// Should a step fail from here on, the writer sees the pipe closed
-	// and ends; a stream not moved stays on the console as it was.
-	if (atexit(done) == 0) {
+	int fd = -1;
+	if (DuplicateHandle(self, wr, self, &h, 0, FALSE, DUPLICATE_SAME_ACCESS) != 0 &&
+	    (fd = _open_osfhandle(reinterpret_cast<std::intptr_t>(h), _O_TEXT)) < 0)
+		(void)CloseHandle(h);
+	if (fd >= 0) {
 		routed[1] = c1 && _dup2(fd, 1) == 0;
 		routed[2] = c2 && _dup2(fd, 2) == 0;
+		(void)_close(fd);
 	}
-	(void)_close(fd);
-	// Each line reaches the console as it is printed, as it did before.
+	// Held until the layer flushes it as each file is taken, and then
+	// written in one piece, not a character at a time.
 	if (routed[1])
-		(void)setvbuf(stdout, nullptr, _IONBF, 0);
+		(void)setvbuf(stdout, nullptr, _IOFBF, 4096);
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include "byname.h"
 #include "winargs.h"
 
 namespace
@@ -20,12 +21,6 @@ std::wstring show(const std::vector<std::wstring> &args)
 		s += (pat ? L"{" : L"[") + args[i] + (pat ? L"}" : L"]");
 	}
 	return s;
-}
-
-// Names each case in the test output by its own name field.
-template <class C> std::string byname(const testing::TestParamInfo<C> &i)
-{
-	return i.param.name;
 }
 
 struct scase {
@@ -48,6 +43,7 @@ const scase splits[] = {
     {"empty_at_end", L"prog \"\"", L"[prog][]"},
     {"backslashes_plain", L"prog a\\\\b c\\", L"[prog][a\\\\b][c\\]"},
     {"backslash_quote", L"prog a\\\"b", L"[prog][a\"b]"},
+    {"blank_after_backslash", L"prog sub\\ a.dat", L"[prog][sub\\][a.dat]"},
     {"two_backslashes_quote", L"prog \"a\\\\\" b", L"[prog][a\\][b]"},
     {"three_backslashes_quote", L"prog a\\\\\\\"b", L"[prog][a\\\"b]"},
     {"doubled_quote_inside", L"prog \"a\"\"b\"", L"[prog][a\"b]"},
@@ -108,6 +104,9 @@ const mcase matches[] = {
     {"stars", L"a*b*c", L"aXbYc", true},
     {"stars_short", L"a*b*c", L"aXbY", false},
     {"backtrack", L"*a", L"aaa", true},
+    {"backtrack_from_the_star", L"save*e.dat", L"save.dat", false},
+    {"backtrack_from_the_star_match", L"save*e.dat", L"savee.dat", true},
+    {"closing_star_needs_the_rest", L"ab*", L"a", false},
     {"backtrack_star_dot", L"*.*.dat", L"a.b.c.dat", true},
     {"latin_case", L"\u00C4BC.dat", L"\u00E4bc.DAT", true},
     {"cyrillic_case", L"\u0416.dat", L"\u0436.dat", true},
@@ -120,14 +119,27 @@ const mcase matches[] = {
     {"name_dot_star_bare", L"a.*", L"a", true},
     {"name_dot_star_ext", L"a.*", L"a.dat", true},
     {"name_dot_star_longer", L"a.*", L"ab", false},
-    {"star_dot_no_ext", L"k*.", L"k.dat.", true},
-    {"star_dot_not_without", L"k*.", L"k.dat", false},
+    {"star_a_dot_star", L"*a.*", L"b.a", true},
+    {"star_dot_star_not_other", L"a*.*", L"ba", false},
+    {"star_dot_trailing_dot", L"k*.", L"k.dat.", true},
+    {"star_dot_not_with_ext", L"k*.", L"k.dat", false},
+    {"star_dot_no_ext", L"*.", L"README", true},
+    {"star_dot_not_ext", L"*.", L"a.dat", false},
+    {"star_dot_not_leading_dot", L"*.", L".profile", false},
+    {"star_dot_pair", L"*.", L"\U0001F3B2", true},
+    {"name_star_dot_no_ext", L"k*.", L"kx", true},
+    {"name_star_dot_other_name", L"k*.", L"x", false},
+    {"star_dot_dot_before_star", L"a.b*.", L"a.bc", true},
+    {"star_dot_dot_after_star", L"a*.", L"a.b", false},
     {"one_char_trailing_blank", L"m?dat?", L"m.dat ", true},
     {"lone_surrogate_star", std::wstring_view(L"*\xD800.dat", 6),
      std::wstring_view(L"x\xD800.dat", 6), true},
     {"lone_surrogate_alone", std::wstring_view(L"*\xD800", 2), std::wstring_view(L"\xD800", 1),
      true},
     {"lone_surrogate_not_half_a_pair", std::wstring_view(L"*\xD83C", 2), L"\U0001F3B2", false},
+    {"lone_low_not_half_a_pair", std::wstring_view(L"*\xDFB2.dat", 6), L"a\U0001F3B2.dat", false},
+    {"lone_high_not_half_a_pair", std::wstring_view(L"\xD83C?", 2), L"\U0001F3B2", false},
+    {"pair_as_a_pair", L"\U0001F3B2?", L"\U0001F3B2x", true},
     {"one_char_lone_surrogate", L"?.dat", std::wstring_view(L"\xDC00.dat", 5), true},
 };
 
@@ -141,57 +153,6 @@ TEST_P(match_test, name)
 }
 
 INSTANTIATE_TEST_SUITE_P(wildcard, match_test, testing::ValuesIn(matches), byname<mcase>);
-
-struct ucase {
-	const char *name;
-	std::wstring_view wide;
-	std::string_view bytes;
-	bool round; // the bytes decode back to the same name
-};
-
-const ucase utfs[] = {
-    {"ascii", L"a.dat", "a.dat", true},
-    {"latin", L"\u00E9", "\xC3\xA9", true},
-    {"cjk", L"\u65E5\u672C", "\xE6\x97\xA5\xE6\x9C\xAC", true},
-    {"emoji", L"\U0001F3B2", "\xF0\x9F\x8E\xB2", true},
-    {"fullwidth", L"\uFF41", "\xEF\xBD\x81", true},
-    {"u007f", L"\u007F", "\x7F", true},
-    {"u0080", L"\u0080", "\xC2\x80", true},
-    {"u07ff", L"\u07FF", "\xDF\xBF", true},
-    {"u0800", L"\u0800", "\xE0\xA0\x80", true},
-    {"uffff", L"\uFFFF", "\xEF\xBF\xBF", true},
-    {"u10000", L"\U00010000", "\xF0\x90\x80\x80", true},
-    {"u10ffff", L"\U0010FFFF", "\xF4\x8F\xBF\xBF", true},
-    {"lone_high", std::wstring_view(L"\xD800x", 2), "\xED\xA0\x80x", false},
-    {"lone_low", std::wstring_view(L"\xDC00", 1), "\xED\xB0\x80", false},
-};
-
-class utf_test : public testing::TestWithParam<ucase>
-{
-};
-
-TEST_P(utf_test, both_ways)
-{
-	const ucase &c = GetParam();
-	EXPECT_EQ(utf8(c.wide), c.bytes);
-	std::wstring w;
-	const std::string s(c.bytes);
-	ASSERT_EQ(utf16(s.c_str(), w), c.round);
-	if (c.round) {
-		EXPECT_EQ(w, c.wide);
-	}
-}
-
-INSTANTIATE_TEST_SUITE_P(utf, utf_test, testing::ValuesIn(utfs), byname<ucase>);
-
-// Bytes that are not UTF-8 name no file: they are refused, never mapped.
-TEST(utf16, refuses_what_is_not_utf8)
-{
-	std::wstring w;
-	for (const char *s : {"\xFF.dat", "\xC0\xAF", "\xE6\x97", "a\x80"}) {
-		EXPECT_FALSE(utf16(s, w)) << s;
-	}
-}
 
 struct acase {
 	const char *name;
@@ -273,6 +234,40 @@ TEST_P(longpath_test, from_windows)
 
 INSTANTIATE_TEST_SUITE_P(path, longpath_test, testing::ValuesIn(longpaths), byname<pcase>);
 
+// A typed name keeps Windows' usual rules up to a full path of 259
+// characters, the prefix not counted.
+struct tcase {
+	const char *name;
+	std::wstring typed;
+	std::wstring full;
+	std::wstring want;
+};
+
+const std::wstring c259 = L"C:\\" + std::wstring(252, L'x') + L".dat";
+const std::wstring c260 = L"C:\\" + std::wstring(253, L'x') + L".dat";
+const std::wstring u260 = L"\\\\srv\\share\\" + std::wstring(244, L'x') + L".dat";
+
+const tcase typeds[] = {
+    {"short", L"a.dat", L"C:\\g\\a.dat", L"a.dat"},
+    {"full_259", L"a.dat", c259, L"a.dat"},
+    {"full_260", L"a.dat", c260, L"\\\\?\\" + c260},
+    {"unc_260", L"a.dat", u260, L"\\\\?\\UNC" + u260.substr(1)},
+    {"no_full_path", L"a.dat", L"", L"a.dat"},
+    {"extended_kept", L"\\\\?\\C:\\a.", c260, L"\\\\?\\C:\\a."},
+};
+
+class typedpath_test : public testing::TestWithParam<tcase>
+{
+};
+
+TEST_P(typedpath_test, form)
+{
+	ASSERT_TRUE(c259.size() == 259 && c260.size() == 260 && u260.size() == 260);
+	EXPECT_EQ(typedpath(GetParam().typed, GetParam().full), GetParam().want);
+}
+
+INSTANTIATE_TEST_SUITE_P(path, typedpath_test, testing::ValuesIn(typeds), byname<tcase>);
+
 // A name past MAX_PATH, which is what the \\?\ form is for.
 TEST(longpath, past_max_path)
 {
@@ -280,70 +275,6 @@ TEST(longpath, past_max_path)
 	const std::wstring name =
 	    std::wstring(300, L'x') + L"\\" + std::wstring(300, L'y') + L".dat";
 	EXPECT_EQ(longpath(name), L"\\\\?\\C:\\windows\\" + name);
-}
-
-// Output as the console writer reads it: the pieces, in turn, with what
-// a piece left over carried to the next one, the last piece being final.
-struct dcase {
-	const char *name;
-	std::vector<std::string> pieces;
-	std::wstring want;
-};
-
-std::wstring decode(const std::vector<std::string> &pieces)
-{
-	std::wstring w;
-	std::string carry;
-	for (std::size_t i = 0; i < pieces.size(); i++) {
-		carry += pieces[i];
-		const std::size_t used = fromutf8(carry, i + 1 == pieces.size(), w);
-		carry.erase(0, used);
-	}
-	EXPECT_EQ(carry, "");
-	return w;
-}
-
-const dcase decodes[] = {
-    {"ascii_crlf", {"a.dat was successfully altered\r\n"}, L"a.dat was successfully altered\r\n"},
-    {"whole", {"\xC3\xA9.dat"}, L"\u00E9.dat"},
-    {"two_byte_split", {"x\xC3", "\xA9y"}, L"x\u00E9y"},
-    {"three_byte_after_one", {"\xE6", "\x97\xA5"}, L"\u65E5"},
-    {"three_byte_after_two", {"\xE6\x97", "\xA5"}, L"\u65E5"},
-    {"four_byte_after_one", {"\xF0", "\x9F\x8E\xB2"}, L"\U0001F3B2"},
-    {"four_byte_after_two", {"\xF0\x9F", "\x8E\xB2"}, L"\U0001F3B2"},
-    {"four_byte_after_three", {"\xF0\x9F\x8E", "\xB2"}, L"\U0001F3B2"},
-    {"byte_by_byte", {"\xE6", "\x97", "\xA5", "\xE6", "\x9C", "\xAC"}, L"\u65E5\u672C"},
-    {"empty_pieces", {"", "\xC3", "", "\xA9", ""}, L"\u00E9"},
-    {"cut_off_at_the_end", {"a\xE6\x97"}, L"a\uFFFD\uFFFD"},
-    {"bad_lead", {"\xFF.dat"}, L"\uFFFD.dat"},
-    {"stray_continuation", {"\x80x"}, L"\uFFFDx"},
-    {"overlong", {"\xC0\xAF"}, L"\uFFFD\uFFFD"},
-    {"overlong_three", {"\xE0\x80\xAF"}, L"\uFFFD\uFFFD\uFFFD"},
-    {"past_u10ffff", {"\xF4\x90\x80\x80"}, L"\uFFFD\uFFFD\uFFFD\uFFFD"},
-    {"broken_by_ascii", {"\xE6", "x"}, L"\uFFFDx"},
-    {"lone_surrogate", {"\xED\xA0", "\x80"}, std::wstring(1, wchar_t(0xD800))},
-    {"boundaries",
-     {"\x7F\xC2\x80\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF\xF4\x8F\xBF\xBF"},
-     L"\u007F\u0080\u07FF\u0800\uFFFF\U0010FFFF"},
-};
-
-class decode_test : public testing::TestWithParam<dcase>
-{
-};
-
-TEST_P(decode_test, pieces)
-{
-	EXPECT_EQ(decode(GetParam().pieces), GetParam().want);
-}
-
-INSTANTIATE_TEST_SUITE_P(console, decode_test, testing::ValuesIn(decodes), byname<dcase>);
-
-// Every piece that holds a whole character leaves nothing behind.
-TEST(fromutf8, takes_whole_characters_at_once)
-{
-	std::wstring w;
-	EXPECT_EQ(fromutf8("\xE6\x97\xA5\xE6", false, w), 3U);
-	EXPECT_EQ(w, L"\u65E5");
 }
 
 } // namespace
