@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# bench/run.sh [BUILD_DIR]: measures tolynx against the baseline on 10,000
-# small MS files, and on one 1 GiB file.  Needs strace.
+# bench/run.sh [BUILD_DIR [WINDOWS_BUILD_DIR]]: measures tolynx against the
+# baseline on 10,000 small MS files, and on one 1 GiB file; given a Windows
+# build (with its tests built), also its 10,000 lines to a console against
+# into a file, under Wine.  Needs strace, and script and Wine for Windows.
 set -euo pipefail
 
 build=$(cd "${1:-build-default}" && pwd)
+winbuild=${2:+$(cd "$2" && pwd)}
 tolynx=$build/tolynx
 base=$build/bench/baseline
 files=10000
@@ -72,6 +75,46 @@ for ((r = 0; r < 51; r++)); do
 	elapsed "$tolynx" big.dat >>tg
 done
 
+# The Windows build's lines to Wine's console on a terminal, against the
+# same lines into a file, in paired runs: each run takes its own start-up,
+# which a program kept running makes short and alike.
+wrounds=${WROUNDS:-5}
+if [ -n "$winbuild" ]; then
+	wine=/usr/lib/wine/wine64
+	exe=$winbuild/tolynx.exe
+	export WINEPREFIX=$winbuild/tests/wineprefix WINEDEBUG=-all
+	unset DISPLAY
+	"$wine" wineboot --init </dev/null >/dev/null 2>&1
+	"$wine" "$winbuild/tests/winhelp.exe" idle "Z:${work//\//\\}\\release" </dev/null >/dev/null 2>&1 &
+	for ((i = 0; i < files; i++)); do
+		printf '\254\252\002\000' >"w$i.dat"
+	done
+	wnames=(w*.dat)
+	wreset() { "$base" 0 "${wnames[@]}"; }
+	: >wc
+	: >wf
+	: >wratios
+	for ((r = 0; r < wrounds; r++)); do
+		wreset
+		t0=${EPOCHREALTIME/./}
+		script -qec "stty cols 200; $wine $exe 'w*.dat'" /dev/null </dev/null >shown.txt
+		c=$((${EPOCHREALTIME/./} - t0))
+		wreset
+		t0=${EPOCHREALTIME/./}
+		"$wine" "$exe" 'w*.dat' >lines.txt
+		f=$((${EPOCHREALTIME/./} - t0))
+		echo "$c" >>wc
+		echo "$f" >>wf
+		awk -v c="$c" -v f="$f" 'BEGIN { printf "%.4f\n", c / f }' >>wratios
+	done
+	touch release
+	for f in lines.txt shown.txt; do
+		n=$(grep -c 'was successfully altered' "$f")
+		[ "$n" -eq "$files" ] || { echo "the Windows build showed $n lines in $f" >&2; exit 1; }
+	done
+	rm -f w*.dat
+fi
+
 mt=$(median <tt)
 mb=$(median <tb)
 mr=$(median <ratios)
@@ -85,6 +128,14 @@ tolynx benchmark: $files files of 64 bytes, $rounds paired rounds
   1 GiB file              bytes read: $asked (target: 4); calls: $seq
   median time, 1 GiB      ${mg} us  against ${ms} us for a 4-byte file
 REPORT
-awk -v c="$calls" -v n=$files -v r="$mr" -v a="$asked" \
-	'BEGIN { exit !(c / n <= 6 && r <= 1.2 && a == 4) }' ||
+if [ -n "$winbuild" ]; then
+	wr=$(median <wratios)
+	cat <<REPORT
+Windows build under Wine: $files lines, $wrounds paired rounds
+  median time             console $(median <wc) us  file $(median <wf) us
+  median console/file     $wr  (target: <= 4)
+REPORT
+fi
+awk -v c="$calls" -v n=$files -v r="$mr" -v a="$asked" -v w="${wr:-0}" \
+	'BEGIN { exit !(c / n <= 6 && r <= 1.2 && a == 4 && w <= 4) }' ||
 	{ echo "a target was missed" >&2; exit 1; }

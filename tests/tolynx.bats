@@ -1,120 +1,13 @@
 #!/usr/bin/env bats
-# Black-box tests of the built program, named by $TOLYNX, and run through
-# $TOLYNX_RUNNER where set: Wine or qemu for a cross build.  A name ending in
-# .exe is the Windows build, run under Wine (by default wine64).
-# Fixtures are made here, in each test's own scratch folder, with printf's
-# octal escapes.  System error texts and numbers are the platform's: on
-# Linux ENOENT 2, EIO 5, EACCES 13, EISDIR 21, EFBIG 27, ESPIPE 29; the
-# Windows C runtime's are noted where they differ.
+# Black-box tests of the built program on every platform; the helpers and
+# the conventions are in helpers.bash, the Windows console's own tests in
+# windows.bats.
 
-MS='\254\252\002\000'
-LYNX='\254\252\002\001'
+load helpers
 
 setup()
 {
-	: "${TOLYNX:?TOLYNX must name the program under test}"
-	# bats before 1.4, as Ubuntu 22.04 has it, gives no folder per test.
-	if [ -z "${BATS_TEST_TMPDIR:-}" ]; then
-		BATS_TEST_TMPDIR=$(mktemp -d "${BATS_TMPDIR:-/tmp}/tolynx.XXXXXX")
-		own_tmpdir=1
-	fi
-	TOLYNX=$(realpath "$TOLYNX")
-	[ -z "${NOARGV:-}" ] || NOARGV=$(realpath "$NOARGV")
-	read -ra runner <<<"${TOLYNX_RUNNER:-}"
-	win=
-	nl=$'\n'
-	if [[ $TOLYNX == *.exe ]]; then
-		win=1
-		nl=$'\r\n' # the console's text mode
-		if ((${#runner[@]} == 0)); then
-			runner=(wine64)
-			[ -x /usr/lib/wine/wine64 ] && runner=(/usr/lib/wine/wine64)
-		fi
-		export WINEDEBUG=${WINEDEBUG:--all}
-	fi
-	cd "$BATS_TEST_TMPDIR" || return
-}
-
-teardown()
-{
-	[ -z "${own_tmpdir:-}" ] || rm -rf "$BATS_TEST_TMPDIR"
-}
-
-native_only()
-{
-	[ -z "$win" ] || skip "$1"
-}
-
-windows_only()
-{
-	[ -n "$win" ] || skip "$1"
-}
-
-# direct_only WHY: skip where the program runs under an emulator.
-direct_only()
-{
-	((${#runner[@]} == 0)) || skip "$1"
-}
-
-# need_strace: skip unless strace can trace the program itself.
-need_strace()
-{
-	direct_only "strace would trace the emulator"
-	command -v strace >/dev/null || skip "strace is not installed"
-	# LeakSanitizer cannot run under ptrace.
-	export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
-}
-
-# prog ARG...: run the program under test.
-prog()
-{
-	"${runner[@]}" "$TOLYNX" "$@"
-}
-
-# tx ARG...: run the program; its streams land in out and err, its status in rc.
-tx()
-{
-	rc=0
-	prog "$@" >out 2>err || rc=$?
-}
-
-# same FILE TEXT: FILE holds exactly TEXT, each newline the platform's.
-same()
-{
-	local want=${2//$'\n'/$nl}
-	if ! printf '%s' "$want" | cmp -s - "$1"; then
-		echo "$1 differs; want:"
-		printf '%s' "$want" | od -c
-		echo "got:"
-		od -c "$1"
-		return 1
-	fi
-}
-
-# check STATUS OUT ERR: the last run's status and both streams, byte for byte.
-check()
-{
-	[ "$rc" -eq "$1" ] || { echo "status $rc, want $1"; cat err; return 1; }
-	same out "$2"
-	same err "$3"
-}
-
-# bytes FILE OCTAL: FILE's whole contents are the bytes that OCTAL spells.
-bytes()
-{
-	printf "$2" >"$BATS_TEST_TMPDIR/.want"
-	if ! cmp -s "$BATS_TEST_TMPDIR/.want" "$1"; then
-		echo "$1: want $(od -An -tx1 "$BATS_TEST_TMPDIR/.want"), got $(od -An -tx1 "$1")"
-		return 1
-	fi
-}
-
-# all_lynx FILE...: every FILE holds the Lynx header and nothing else.
-all_lynx()
-{
-	local n
-	for n in "$@"; do printf "$LYNX"; done >"$BATS_TEST_TMPDIR/.want"
-	cat "$@" | cmp - "$BATS_TEST_TMPDIR/.want"
+	tolynx_setup
 }
 
 @test "no file named: usage line with argument 0, status 127" {
@@ -143,7 +36,7 @@ all_lynx()
 	check 127 '' $'Usage: tolynx DATFILE ...\n'
 }
 
-@test "each header gets its verdict; only an MS file changes, at offset 3" {
+@test "each header gets its verdict, and only an MS file changes, at offset 3" {
 	# name | bytes | status | message after the name, or "ok" | bytes after
 	while IFS='|' read -r name in st msg after; do
 		printf "$in" >"$name"
@@ -203,6 +96,10 @@ EOF
 	tx missing junk lynx ms1
 	[ "$rc" -eq 125 ]
 	bytes junk 'junk'
+
+	# A system failure after a refusal counts as much as one before it.
+	tx junk missing
+	check 2 '' $'junk is not a valid .dat file\nmissing: No such file or directory\n'
 }
 
 @test "a name that does not exist is reported and not created" {
@@ -215,22 +112,25 @@ EOF
 @test "a directory is refused at the open" {
 	mkdir dir
 	tx dir
-	if [ -n "$win" ]; then
-		check 13 '' $'dir: Permission denied\n' # EACCES: Windows opens no folder as a file
-	else
-		check 21 '' $'dir: Is a directory\n'
-	fi
+	# Windows opens no folder as a file and says "access denied"; the
+	# Windows build says what the folder is, as Linux does.
+	check 21 '' $'dir: Is a directory\n'
 }
 
-@test "devices: /dev/null and /dev/full hold no header and are not written" {
-	native_only "Linux devices"
-	tx /dev/null /dev/full
-	check 126 '' $'/dev/null is not a valid .dat file\n/dev/full is not a valid .dat file\n'
+@test "devices hold no header and are not written" {
+	if [ -n "$win" ]; then
+		tx NUL nul
+		check 126 '' $'NUL is not a valid .dat file\nnul is not a valid .dat file\n'
+	else
+		tx /dev/null /dev/full
+		check 126 '' $'/dev/null is not a valid .dat file\n/dev/full is not a valid .dat file\n'
+	fi
 }
 
 @test "a file without write permission is refused at the open, whatever its header" {
 	# Root may write anything, so the program runs as nobody there.
 	d=$(mktemp -d /tmp/tolynx-ro.XXXXXX)
+	scratch+=("$d")
 	chmod 755 "$d"
 	printf "$MS" >"$d/ms"
 	printf "$LYNX" >"$d/lynx"
@@ -242,14 +142,16 @@ EOF
 	fi
 	rc=0
 	if [ -n "$win" ]; then
-		# Wine wants a prefix of the user's own; it is made before the run,
-		# so that none of Wine's start-up talk reaches the captured streams.
 		cp "$TOLYNX" "$d/prog.exe"
-		[ "$(id -u)" -eq 0 ] && chown 65534 "$d"
-		wenv=(env HOME="$d" WINEPREFIX="$d/pfx" WINEDEBUG=-all)
-		(cd "$d" && "${as[@]}" "${wenv[@]}" "${runner[@]}" wineboot --init) >/dev/null 2>&1
+		wenv=(env WINEDEBUG=-all)
+		if ((${#as[@]})); then
+			# Wine wants a prefix of nobody's own.
+			chown 65534 "$d"
+			userprefix "$d" 65534
+			wenv+=(HOME="$d" WINEPREFIX="$d/pfx")
+		fi
 		(cd "$d" && "${as[@]}" "${wenv[@]}" "${runner[@]}" prog.exe ms lynx short) >out 2>err || rc=$?
-		"${as[@]}" "${wenv[@]}" "${runner[0]%/*}/wineserver" -k >/dev/null 2>&1 || true
+		((${#as[@]} == 0)) || "${as[@]}" "${wenv[@]}" "${runner[0]%/*}/wineserver" -k >/dev/null 2>&1 || true
 	else
 		cp "$TOLYNX" "$d/prog"
 		(cd "$d" && "${as[@]}" "${runner[@]}" ./prog ms lynx short) >out 2>err || rc=$?
@@ -257,19 +159,24 @@ EOF
 	check 13 '' $'ms: Permission denied\nlynx: Permission denied\nshort: Permission denied\n'
 	bytes "$d/ms" "$MS"
 	bytes "$d/lynx" "$LYNX"
-	rm -rf "$d"
 }
 
 @test "a failed read is the system's report and error number" {
-	native_only "reads the Linux process's own memory"
 	# Reading the process's own memory at offset 0 fails: nothing is mapped there.
 	tx /proc/self/mem
-	check 5 '' $'/proc/self/mem: Input/output error\n'
+	if [ -n "$win" ]; then
+		# Wine reports the EIO as a device that is not ready, which the
+		# runtime calls EINVAL; the system's own words say what it is.
+		check 22 '' $'/proc/self/mem: Not ready.\n'
+	else
+		check 5 '' $'/proc/self/mem: Input/output error\n'
+	fi
 }
 
 @test "a failed seek is the system's report and error number" {
-	native_only "a FIFO"
 	# A FIFO opens for update and yields an MS header, but cannot seek.
+	# Windows would take the byte as more data: the Windows build refuses
+	# to seek on anything but a file on a disk, with ESPIPE as here.
 	mkfifo fifo
 	exec {w}<>fifo
 	printf "$MS" >&"$w"
@@ -279,7 +186,7 @@ EOF
 }
 
 @test "a file-size limit fails the write, and the run goes on" {
-	native_only "the Linux file size limit"
+	native_only "Windows has no file-size limit"
 	# With a limit of 0 the one-byte write fails with EFBIG, not a signal;
 	# every stream is a pipe so that only the data files meet the limit.
 	printf "$MS" >ms
@@ -292,7 +199,7 @@ EOF
 }
 
 @test "a file-size limit on stdout is reported at the end, after every file" {
-	native_only "the Linux file size limit"
+	native_only "Windows has no file-size limit"
 	names=()
 	for ((i = 1; i <= 200; i++)); do
 		names+=("f$i.dat")
@@ -339,47 +246,49 @@ EOF
 	rc=0
 	prog ms junk lynx >&- 2>err || rc=$?
 	[ "$rc" -eq 125 ] || { echo "stdout closed: status $rc"; return 1; }
-	# Windows gives a program without a stdout handle a stream that
-	# discards what it is given, without an error.
-	lost=$'stdout: Bad file descriptor\n'
-	[ -z "$win" ] || lost=
-	same err $'junk is not a valid .dat file\nlynx is already set for the Lynx ruleset\n'"$lost"
+	same err $'junk is not a valid .dat file\nlynx is already set for the Lynx ruleset\nstdout: Bad file descriptor\n'
 	bytes ms "$LYNX"
 	bytes junk 'junk'
 	bytes lynx "$LYNX"
 }
 
 @test "a lost success line fails the run, and every file is still handled" {
-	native_only "Linux devices"
+	# A full disk, and a closed stdout.
 	# where | names | status | stderr
 	while IFS='|' read -r where names st msg; do
 		for n in a b; do printf "$MS" >"$n"; done
+		: >out
 		rc=0
 		case $where in
 		full) prog $names >/dev/full 2>err || rc=$? ;;
 		closed) prog $names >&- 2>err || rc=$? ;;
 		esac
-		check "$st" '' "$(printf "$msg")"$'\n' || { echo "case $where $names"; return 1; }
+		printf -v msg "$msg"
+		check "$st" '' "$msg" || { echo "case $where $names"; return 1; }
 		for n in a b; do bytes "$n" "$LYNX" || { echo "case $where $names"; return 1; }; done
 	done <<'EOF'
-full|a b|28|stdout: No space left on device
-full|a missing b|2|missing: No such file or directory\nstdout: No space left on device
-closed|a b|9|stdout: Bad file descriptor
-closed|a missing b|2|missing: No such file or directory\nstdout: Bad file descriptor
+full|a b|28|stdout: No space left on device\n
+full|a missing b|2|missing: No such file or directory\nstdout: No space left on device\n
+closed|a b|9|stdout: Bad file descriptor\n
+closed|a missing b|2|missing: No such file or directory\nstdout: Bad file descriptor\n
 EOF
 }
 
-@test "a reader that leaves early: every file is switched, and the run fails with EPIPE" {
-	native_only "SIGPIPE"
+@test "a reader that leaves early: every file is switched, and the run fails" {
 	# Far more output than a pipe holds, so that writes go on after head has left.
-	names=()
-	for ((i = 0; i < 3000; i++)); do
-		names+=("$(printf 'f%040d.dat' "$i")")
-		printf "$MS" >"${names[i]}"
-	done
-	prog "${names[@]}" 2>err | head -n 1 >out
-	rc=${PIPESTATUS[0]}
-	check 32 "${names[0]} was successfully altered"$'\n' $'stdout: Broken pipe\n'
+	many 3000 'f%040d.dat'
+	if [ -n "$win" ]; then
+		# Too many for a Windows command line: the program matches them.
+		prog 'f*.dat' 2>err | head -n 1 >out
+		rc=${PIPESTATUS[0]}
+		# The runtime calls a pipe with no reader EINVAL; the system's
+		# words, as Wine gives them, say what happened.
+		check 22 "${names[0]} was successfully altered"$'\n' $'stdout: Pipe not connected.\n'
+	else
+		prog "${names[@]}" 2>err | head -n 1 >out
+		rc=${PIPESTATUS[0]}
+		check 32 "${names[0]} was successfully altered"$'\n' $'stdout: Broken pipe\n'
+	fi
 	all_lynx "${names[@]}"
 }
 
@@ -390,7 +299,7 @@ EOF
 	while IFS='|' read -r call err before st msg after; do
 		printf "$before" >"$f"
 		rc=0
-		strace -o /dev/null -P "$f" -e inject="$call:error=$err" "$TOLYNX" "$f" >out 2>err || rc=$?
+		"$STRACE" -o /dev/null -P "$f" -e inject="$call:error=$err" "$TOLYNX" "$f" >out 2>err || rc=$?
 		check "$st" '' "$f$msg"$'\n' || { echo "case $call $err"; return 1; }
 		bytes "$f" "$after" || { echo "case $call $err"; return 1; }
 	done <<EOF
@@ -414,17 +323,36 @@ EOF
 
 @test "one failed write to stdout fails the run, and every file is still switched" {
 	need_strace
-	names=()
-	for ((i = 0; i < 300; i++)); do
-		names+=("$(printf 'm%03d.dat' "$i")")
-		printf "$MS" >"${names[i]}"
-	done
+	many 300 'm%03d.dat'
 	# Only the first of several writes of the log fails.
 	rc=0
-	strace -o /dev/null -P "$(pwd -P)/log" -e inject=write:error=EIO:when=1 \
+	"$STRACE" -o /dev/null -P "$(pwd -P)/log" -e inject=write:error=EIO:when=1 \
 		"$TOLYNX" "${names[@]}" >log 2>err || rc=$?
 	[ "$rc" -eq 5 ] || { echo "status $rc"; cat err; return 1; }
 	same err $'stdout: Input/output error\n'
+	all_lynx "${names[@]}"
+
+	# Then later writes fail another way, past a file-size limit: the
+	# first failure is the one told.
+	many 300 'm%03d.dat'
+	rc=0
+	(ulimit -f 1; exec "$STRACE" -o /dev/null -P "$(pwd -P)/log" -e inject=write:error=EIO:when=1 \
+		"$TOLYNX" "${names[@]}") >log 2>err || rc=$?
+	[ "$rc" -eq 5 ] || { echo "status $rc"; cat err; return 1; }
+	same err $'stdout: Input/output error\n'
+	all_lynx "${names[@]}"
+	[ "$(stat -c %s log)" -eq 1024 ] # the limit was met
+}
+
+@test "a failed close of stdout fails the run, and every file is still switched" {
+	need_strace
+	many 3 'm%d.dat'
+	rc=0
+	"$STRACE" -o /dev/null -P "$(pwd -P)/log" -e inject=close:error=EIO \
+		"$TOLYNX" "${names[@]}" >log 2>err || rc=$?
+	[ "$rc" -eq 5 ] || { echo "status $rc"; cat err; return 1; }
+	same err $'stdout: Input/output error\n'
+	same log $'m0.dat was successfully altered\nm1.dat was successfully altered\nm2.dat was successfully altered\n'
 	all_lynx "${names[@]}"
 }
 
@@ -432,7 +360,7 @@ EOF
 	need_strace
 	f=$(pwd -P)/ms
 	{ printf "$MS"; head -c 100000 /dev/zero; } >"$f"
-	strace -o trace -P "$f" "$TOLYNX" "$f" >/dev/null
+	"$STRACE" -o trace -P "$f" "$TOLYNX" "$f" >/dev/null
 	# The descriptor's number and the spacing are the system's.
 	sed -E 's/ +=/ =/; s/^(openat.*) = [0-9]+$/\1 = FD/; s/^([a-z]+)\([0-9]+/\1(FD/' trace >calls
 	same calls "openat(AT_FDCWD, \"$f\", O_RDWR) = FD
@@ -445,7 +373,7 @@ close(FD) = 0
 }
 
 @test "a 32-bit build opens files for large-file access" {
-	native_only "Windows"
+	native_only "a Linux build's large-file access"
 	# Byte 4 of an ELF header is its class: 1 for 32-bit.
 	[ "$(od -An -tu1 -j4 -N1 "$TOLYNX" | tr -d ' ')" = 1 ] || skip "a 64-bit build"
 	[[ ${runner[0]:-} == qemu-* ]] || skip "shown through qemu's -strace"
@@ -456,8 +384,18 @@ close(FD) = 0
 	bytes ms "$LYNX"
 }
 
-@test "a program that is running is refused at the open (ETXTBSY)" {
-	native_only "a Linux executable"
+@test "a program that is running is refused at the open" {
+	if [ -n "$win" ]; then
+		# Windows says the file is in use by another process.
+		cp "$WINHELP" busy.exe
+		printf x >x
+		hold x busy.exe
+		tx busy.exe
+		release
+		check 13 '' $'busy.exe: Sharing violation.\n'
+		cmp busy.exe "$WINHELP"
+		return
+	fi
 	cp "$(command -v sleep)" ./slp
 	./slp 30 &
 	pid=$!
@@ -472,8 +410,7 @@ close(FD) = 0
 	cmp ./slp "$(command -v sleep)"
 }
 
-@test "a file on a read-only file system is refused at the open (EROFS)" {
-	native_only "a Linux mount"
+@test "a file on a read-only file system is refused at the open" {
 	mkdir ro
 	mount -t tmpfs -o size=64k tmpfs ro 2>/dev/null || skip "this machine does not let the test mount a tmpfs"
 	printf "$MS" >ro/ms
@@ -483,7 +420,13 @@ close(FD) = 0
 	fi
 	tx ro/ms
 	umount ro
-	check 30 '' $'ro/ms: Read-only file system\n'
+	if [ -n "$win" ]; then
+		# Wine reports a read-only mount as access denied, which is not a
+		# write-protected medium; only Windows itself can show that one.
+		check 13 '' $'ro/ms: Permission denied\n'
+	else
+		check 30 '' $'ro/ms: Read-only file system\n'
+	fi
 }
 
 @test "a name past 260 characters is switched, named or matched" {
@@ -509,22 +452,6 @@ close(FD) = 0
 	same both $'a was successfully altered\nb is not a valid .dat file\nmissing: No such file or directory\nc was successfully altered\n'
 }
 
-# switch_all NAME...: every NAME, made an MS file, is switched in one run
-# and reported under its name exactly.
-switch_all()
-{
-	local n want=
-	for n in "$@"; do
-		printf "$MS" >"./$n"
-		want+="$n was successfully altered"$'\n'
-	done
-	tx "$@"
-	check 0 "$want" ''
-	for n in "$@"; do
-		bytes "./$n" "$LYNX"
-	done
-}
-
 @test "hyphens, blanks and percent signs are plain names, printed as given" {
 	switch_all - -- -x.dat 'with space.dat' ' lead' '%s%n%d.dat'
 	tx '%n%s'
@@ -538,204 +465,3 @@ switch_all()
 	check 2 '' $'\377: No such file or directory\n'
 }
 
-@test "the start-up code expands *.dat: each match once, the rest untouched" {
-	windows_only "the shell expands patterns on Linux"
-	for n in a b c; do printf "$MS" >"$n.dat"; done
-	printf "$MS" >d.txt
-	printf "$MS" >dat
-	tx '*.dat'
-	[ "$rc" -eq 0 ] || { echo "status $rc"; cat err; return 1; }
-	same err ''
-	# The order is the start-up code's; each match comes once.
-	sort out >sorted
-	same sorted $'a.dat was successfully altered\nb.dat was successfully altered\nc.dat was successfully altered\n'
-	for n in a b c; do bytes "$n.dat" "$LYNX"; done
-	bytes d.txt "$MS"
-	bytes dat "$MS"
-}
-
-@test "a pattern that matches nothing reaches the open as it was given" {
-	windows_only "the shell expands patterns on Linux"
-	printf "$MS" >a.txt
-	tx 'none*.dat' 'a?.dat'
-	# EINVAL: Windows file names may not hold * or ?.
-	check 22 '' $'none*.dat: Invalid argument\na?.dat: Invalid argument\n'
-	bytes a.txt "$MS"
-}
-
-@test "a quoted name with a space is one file" {
-	windows_only "the shell splits the command line on Linux"
-	printf "$MS" >'my file.dat'
-	printf "$MS" >my
-	printf "$MS" >file.dat
-	tx 'my file.dat'
-	check 0 $'my file.dat was successfully altered\n' ''
-	bytes 'my file.dat' "$LYNX"
-	bytes my "$MS"
-	bytes file.dat "$MS"
-}
-
-@test "a name is the file it names: ａ.dat is not a.dat" {
-	windows_only "no best-fit mapping on Linux"
-	printf "$MS" >a.dat
-	printf "$MS" >ａ.dat
-	tx ａ.dat
-	check 0 $'ａ.dat was successfully altered\n' ''
-	bytes ａ.dat "$LYNX"
-	bytes a.dat "$MS"
-}
-
-@test "names in any script, named and matched, print as their UTF-8 bytes" {
-	windows_only "the shell matches on Linux"
-	switch_all 日本.dat ж.dat 🎲.dat é.dat
-	for n in 日本.dat ж.dat 🎲.dat é.dat; do printf "$MS" >"$n"; done
-	tx '*.dat'
-	# In the ordinal order of their UTF-16 names.
-	check 0 $'é.dat was successfully altered\nж.dat was successfully altered\n日本.dat was successfully altered\n🎲.dat was successfully altered\n' ''
-	for n in 日本.dat ж.dat 🎲.dat é.dat; do bytes "$n" "$LYNX"; done
-}
-
-@test "*.dat and ?.dat match long names alone, each once, in order" {
-	windows_only "the shell matches on Linux"
-	for n in a.dat b.DAT 'x[1].dat' level.datx level.dat_old longfilename.data c.txt ab.dat; do
-		printf "$MS" >"$n"
-	done
-	tx '*.dat'
-	check 0 $'a.dat was successfully altered\nab.dat was successfully altered\nb.DAT was successfully altered\nx[1].dat was successfully altered\n' ''
-	for n in a.dat ab.dat b.DAT 'x[1].dat'; do bytes "$n" "$LYNX"; done
-	for n in level.datx level.dat_old longfilename.data c.txt; do bytes "$n" "$MS"; done
-
-	for n in a.dat ab.dat b.DAT 🎲.dat; do printf "$MS" >"$n"; done
-	tx '?.dat'
-	check 0 $'a.dat was successfully altered\nb.DAT was successfully altered\n🎲.dat was successfully altered\n' ''
-	bytes ab.dat "$MS"
-}
-
-@test "sub\\*.dat keeps the folder as typed" {
-	windows_only "the shell matches on Linux"
-	mkdir sub
-	printf "$MS" >sub/a.dat
-	printf "$MS" >a.dat
-	tx 'sub\*.dat'
-	check 0 $'sub\\a.dat was successfully altered\n' ''
-	bytes sub/a.dat "$LYNX"
-	bytes a.dat "$MS"
-}
-
-# batch LINE...: run the lines as a batch file that cmd.exe reads itself, as
-# a Windows user's would be; @TOLYNX@ stands for the program's Windows path.
-batch()
-{
-	local line exe="Z:${TOLYNX//\//\\}"
-	for line in "$@"; do
-		printf '@%s\r\n' "${line//@TOLYNX@/\"$exe\"}"
-	done >run.bat
-	rc=0
-	"${runner[@]}" cmd /c run.bat >out 2>err || rc=$?
-}
-
-# headers WANT: every file here but the run's own, with its bytes, is as
-# WANT lists them, one a line.
-headers()
-{
-	local f
-	for f in *; do
-		case $f in out | err | run.bat) continue ;; esac
-		[ -f "$f" ] && printf '%s: %s\n' "$f" "$(od -An -tx1 "$f" | tr -d ' \n')"
-	done | diff - <(printf '%s' "$1")
-}
-
-@test "from cmd.exe, a quoted pattern expands like any other" {
-	windows_only "cmd.exe"
-	mkdir 'my games'
-	printf "$MS" >'my games/a.dat'
-	printf "$MS" >'my games/b.dat'
-	printf "$MS" >a.dat
-	printf "$MS" >'my file.dat'
-	batch '@TOLYNX@ "my games\*.dat" "my "file.dat'
-	check 0 $'my games\\a.dat was successfully altered\nmy games\\b.dat was successfully altered\nmy file.dat was successfully altered\n' ''
-	bytes 'my games/a.dat' "$LYNX"
-	bytes 'my games/b.dat' "$LYNX"
-	bytes 'my file.dat' "$LYNX"
-	bytes a.dat "$MS"
-}
-
-@test "a match is the very entry listed: trailing dots and blanks, device names" {
-	windows_only "Win32 path rules"
-	for n in k.dat k.dat. m.dat 'm.dat ' nul.dat con.dat aux.dat com1.dat plain.dat; do
-		printf "$MS" >"$n"
-	done
-	tx 'k*.'
-	check 0 $'k.dat. was successfully altered\n' ''
-	tx 'm?dat?'
-	check 0 $'m.dat  was successfully altered\n' ''
-	headers "aux.dat: acaa0200
-com1.dat: acaa0200
-con.dat: acaa0200
-k.dat: acaa0200
-k.dat.: acaa0201
-m.dat: acaa0200
-m.dat : acaa0201
-nul.dat: acaa0200
-plain.dat: acaa0200
-"
-	# No device is opened for a file that bears its name, and none hangs.
-	tx '*.dat'
-	check 0 $'aux.dat was successfully altered\ncom1.dat was successfully altered\ncon.dat was successfully altered\nk.dat was successfully altered\nm.dat was successfully altered\nnul.dat was successfully altered\nplain.dat was successfully altered\n' ''
-	headers "aux.dat: acaa0201
-com1.dat: acaa0201
-con.dat: acaa0201
-k.dat: acaa0201
-k.dat.: acaa0201
-m.dat: acaa0201
-m.dat : acaa0201
-nul.dat: acaa0201
-plain.dat: acaa0201
-"
-}
-
-@test "a pattern passes over hidden and system files; a name typed outright does not" {
-	windows_only "file attributes"
-	for n in a.dat h.dat s.dat z.dat; do printf "$MS" >"$n"; done
-	batch 'attrib +h h.dat' 'attrib +s s.dat' '@TOLYNX@ *.dat'
-	check 0 $'a.dat was successfully altered\nz.dat was successfully altered\n' ''
-	headers $'a.dat: acaa0201\nh.dat: acaa0200\ns.dat: acaa0200\nz.dat: acaa0201\n'
-	batch '@TOLYNX@ h.dat s.dat'
-	check 0 $'h.dat was successfully altered\ns.dat was successfully altered\n' ''
-	bytes h.dat "$LYNX"
-	bytes s.dat "$LYNX"
-}
-
-@test "*.* is every name, one without a dot too" {
-	windows_only "cmd's patterns"
-	mkdir d
-	for n in README a.dat b.c.d; do printf "$MS" >"d/$n"; done
-	tx 'd\*.*'
-	check 0 $'d\\README was successfully altered\nd\\a.dat was successfully altered\nd\\b.c.d was successfully altered\n' ''
-	for n in README a.dat b.c.d; do bytes "d/$n" "$LYNX"; done
-}
-
-# console CMD: run CMD in a terminal, which Wine makes the program's
-# console, and keep the text shown, without Wine's cursor sequences and
-# the terminal's carriage returns.
-console()
-{
-	script -qec "$1" /dev/null </dev/null >tty || true
-	sed -e 's/\x1b\[[0-9;?]*[A-Za-z]//g' -e 's/\r//g' tty >shown
-}
-
-@test "on the console every name reads right, in the order of the files" {
-	windows_only "the Windows console"
-	for n in é.dat ж.dat 日本.dat; do printf "$MS" >"$n"; done
-	printf 'junk' >bad.dat
-	cmd=$(printf '%q ' "${runner[@]}" "$TOLYNX")
-	console "${cmd}é.dat bad.dat ж.dat 日本.dat"
-	diff shown - <<<$'é.dat was successfully altered\nbad.dat is not a valid .dat file\nж.dat was successfully altered\n日本.dat was successfully altered'
-	for n in é.dat ж.dat 日本.dat; do bytes "$n" "$LYNX"; done
-
-	# Redirected, the same lines are the exact UTF-8 bytes.
-	for n in é.dat ж.dat 日本.dat; do printf "$MS" >"$n"; done
-	prog é.dat bad.dat ж.dat 日本.dat >both 2>&1 && rc=0 || rc=$?
-	[ "$rc" -eq 126 ]
-	same both $'é.dat was successfully altered\nbad.dat is not a valid .dat file\nж.dat was successfully altered\n日本.dat was successfully altered\n'
-}

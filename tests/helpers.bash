@@ -1,0 +1,209 @@
+# Shared by the black-box suites.  The program under test is $TOLYNX, run
+# through $TOLYNX_RUNNER where set: Wine or qemu for a cross build.  A name
+# ending in .exe is the Windows build, run under Debian's Wine.  Fixtures
+# are made in each test's own scratch folder, with printf's octal escapes.
+# System error texts and numbers are the platform's: on Linux ENOENT 2,
+# EIO 5, EACCES 13, EISDIR 21, EFBIG 27, ESPIPE 29; the Windows C runtime's
+# and Wine's are noted where they differ.
+
+MS='\254\252\002\000'
+LYNX='\254\252\002\001'
+
+# Each suite's setup starts with this.
+tolynx_setup()
+{
+	: "${TOLYNX:?TOLYNX must name the program under test}"
+	# bats before 1.4, as Ubuntu 22.04 has it, gives no folder per test.
+	if [ -z "${BATS_TEST_TMPDIR:-}" ]; then
+		BATS_TEST_TMPDIR=$(mktemp -d "${BATS_TMPDIR:-/tmp}/tolynx.XXXXXX")
+		own_tmpdir=1
+	fi
+	scratch=() # folders made outside BATS_TEST_TMPDIR, gone at teardown
+	TOLYNX=$(realpath "$TOLYNX")
+	[ -z "${NOARGV:-}" ] || NOARGV=$(realpath "$NOARGV")
+	[ -z "${WINHELP:-}" ] || WINHELP=$(realpath "$WINHELP")
+	# The build names strace, or none where it has none; by hand, PATH.
+	STRACE=${STRACE-$(command -v strace || true)}
+	read -ra runner <<<"${TOLYNX_RUNNER:-}"
+	win=
+	nl=$'\n'
+	if [[ $TOLYNX == *.exe ]]; then
+		win=1
+		nl=$'\r\n' # the console's text mode
+		((${#runner[@]})) || runner=(/usr/lib/wine/wine64)
+		export WINEDEBUG=${WINEDEBUG:--all}
+	fi
+	cd "$BATS_TEST_TMPDIR" || return
+}
+
+teardown()
+{
+	((${#scratch[@]} == 0)) || rm -rf "${scratch[@]}"
+	[ -z "${own_tmpdir:-}" ] || rm -rf "$BATS_TEST_TMPDIR"
+}
+
+native_only()
+{
+	[ -z "$win" ] || skip "$1"
+}
+
+windows_only()
+{
+	[ -n "$win" ] || skip "$1"
+}
+
+# direct_only WHY: skip where the program runs under an emulator.
+direct_only()
+{
+	((${#runner[@]} == 0)) || skip "$1"
+}
+
+# need_strace: skip unless strace can trace the program itself.
+need_strace()
+{
+	direct_only "strace would trace the emulator"
+	[ -n "$STRACE" ] || skip "strace is not installed"
+	# LeakSanitizer cannot run under ptrace.
+	export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
+}
+
+# prog ARG...: run the program under test.
+prog()
+{
+	"${runner[@]}" "$TOLYNX" "$@"
+}
+
+# tx ARG...: run the program; its streams land in out and err, its status in rc.
+tx()
+{
+	rc=0
+	prog "$@" >out 2>err || rc=$?
+}
+
+# same FILE TEXT: FILE holds exactly TEXT, each newline the platform's.
+same()
+{
+	local want=${2//$'\n'/$nl}
+	if ! printf '%s' "$want" | cmp -s - "$1"; then
+		echo "$1 differs; want:"
+		printf '%s' "$want" | od -c
+		echo "got:"
+		od -c "$1"
+		return 1
+	fi
+}
+
+# check STATUS OUT ERR: the last run's status and both streams, byte for byte.
+check()
+{
+	[ "$rc" -eq "$1" ] || { echo "status $rc, want $1"; cat err; return 1; }
+	same out "$2"
+	same err "$3"
+}
+
+# bytes FILE OCTAL: FILE's whole contents are the bytes that OCTAL spells.
+bytes()
+{
+	printf "$2" >"$BATS_TEST_TMPDIR/.want"
+	if ! cmp -s "$BATS_TEST_TMPDIR/.want" "$1"; then
+		echo "$1: want $(od -An -tx1 "$BATS_TEST_TMPDIR/.want"), got $(od -An -tx1 "$1")"
+		return 1
+	fi
+}
+
+# all_lynx FILE...: every FILE holds the Lynx header and nothing else.
+all_lynx()
+{
+	local n
+	for n in "$@"; do printf "$LYNX"; done >"$BATS_TEST_TMPDIR/.want"
+	cat "$@" | cmp - "$BATS_TEST_TMPDIR/.want"
+}
+
+# many N FORMAT: makes N MS files named by printf FORMAT of 0 to N-1, in
+# the array names.
+many()
+{
+	local i
+	names=()
+	for ((i = 0; i < $1; i++)); do
+		names+=("$(printf "$2" "$i")")
+		printf "$MS" >"${names[i]}"
+	done
+}
+
+# switch_all NAME...: every NAME, made an MS file, is switched in one run
+# and reported under its name exactly.
+switch_all()
+{
+	local n want=
+	for n in "$@"; do
+		printf "$MS" >"./$n"
+		want+="$n was successfully altered"$'\n'
+	done
+	tx "$@"
+	check 0 "$want" ''
+	for n in "$@"; do
+		bytes "./$n" "$LYNX"
+	done
+}
+
+# console CMD: run CMD in a terminal, which Wine makes the program's
+# console, and keep the text shown, without Wine's cursor sequences and
+# the terminal's carriage returns.
+console()
+{
+	script -qec "$1" /dev/null </dev/null >tty || true
+	sed -e 's/\x1b\[[0-9;?]*[A-Za-z]//g' -e 's/\r//g' tty >shown
+}
+
+# winpath FILE: FILE's path as a Windows program sees it through Wine.
+winpath()
+{
+	local p
+	p=$(realpath "$1")
+	printf 'Z:%s' "${p//\//\\}"
+}
+
+# hold FILE [PROG]: a Windows program (winhelp, or its copy PROG) holds
+# FILE open, sharing nothing, as a program using it would, until release.
+hold()
+{
+	local i
+	rm -f release
+	"${runner[@]}" "${2:-$WINHELP}" hold "$1" release >holding 2>&1 &
+	holder=$!
+	for ((i = 0; i < 1200; i++)); do
+		grep -q '^held' holding && return 0
+		kill -0 "$holder" 2>/dev/null || break
+		sleep 0.05
+	done
+	echo "$1 was not held:"
+	cat holding
+	return 1
+}
+
+release()
+{
+	touch release
+	wait "$holder"
+}
+
+# userprefix DIR UID: a Wine prefix DIR/pfx for user UID, who may not use
+# another's.  The run's own is linked file by file, with the folders and
+# the files that Wine writes the user's own; a new one where there is none.
+userprefix()
+{
+	local p=$1/pfx
+	if [ -d "${WINEPREFIX:-}" ]; then
+		cp -al "$WINEPREFIX" "$p" 2>/dev/null || cp -a "$WINEPREFIX" "$p"
+		rm -f "$p/wineserver" "$p"/*.reg "$p/.update-timestamp"
+		cp "$WINEPREFIX"/*.reg "$WINEPREFIX/.update-timestamp" "$p/"
+		find "$p" -type d -exec chown "$2" {} +
+		chown "$2" "$p"/*.reg "$p/.update-timestamp"
+	else
+		# Made before the run, so that none of Wine's start-up talk
+		# reaches the captured streams.
+		setpriv --reuid="$2" --regid="$2" --clear-groups env HOME="$1" WINEPREFIX="$p" \
+			"${runner[@]}" wineboot --init >/dev/null 2>&1
+	fi
+}

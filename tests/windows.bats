@@ -1,0 +1,375 @@
+#!/usr/bin/env bats
+# Black-box tests of what is Windows' own: the command line, patterns,
+# opening by exact name, the console and its window, and the system's own
+# words for a failure.  They run the Windows build under Wine; the console
+# window ones need an X display ($DISPLAY), as Wine opens a window only on
+# one, and the helper program $WINHELP.
+
+load helpers
+
+setup()
+{
+	tolynx_setup
+	windows_only "the Windows build's own"
+}
+
+@test "the start-up code expands *.dat: each match once, the rest untouched" {
+	for n in a b c; do printf "$MS" >"$n.dat"; done
+	printf "$MS" >d.txt
+	printf "$MS" >dat
+	tx '*.dat'
+	[ "$rc" -eq 0 ] || { echo "status $rc"; cat err; return 1; }
+	same err ''
+	# The order is the start-up code's; each match comes once.
+	sort out >sorted
+	same sorted $'a.dat was successfully altered\nb.dat was successfully altered\nc.dat was successfully altered\n'
+	for n in a b c; do bytes "$n.dat" "$LYNX"; done
+	bytes d.txt "$MS"
+	bytes dat "$MS"
+}
+
+@test "a pattern that matches nothing names no file, as a Unix shell's does" {
+	printf "$MS" >a.txt
+	tx 'none*.dat' 'a?.dat' 'nodir\*.dat'
+	check 2 '' $'none*.dat: No such file or directory\na?.dat: No such file or directory\nnodir\\*.dat: No such file or directory\n'
+	bytes a.txt "$MS"
+}
+
+@test "a quoted name with a space is one file" {
+	printf "$MS" >'my file.dat'
+	printf "$MS" >my
+	printf "$MS" >file.dat
+	tx 'my file.dat'
+	check 0 $'my file.dat was successfully altered\n' ''
+	bytes 'my file.dat' "$LYNX"
+	bytes my "$MS"
+	bytes file.dat "$MS"
+}
+
+@test "a name is the file it names: ａ.dat is not a.dat" {
+	printf "$MS" >a.dat
+	printf "$MS" >ａ.dat
+	tx ａ.dat
+	check 0 $'ａ.dat was successfully altered\n' ''
+	bytes ａ.dat "$LYNX"
+	bytes a.dat "$MS"
+}
+
+@test "names in any script, named and matched, print as their UTF-8 bytes" {
+	switch_all 日本.dat ж.dat 🎲.dat é.dat
+	for n in 日本.dat ж.dat 🎲.dat é.dat; do printf "$MS" >"$n"; done
+	tx '*.dat'
+	# In the ordinal order of their UTF-16 names.
+	check 0 $'é.dat was successfully altered\nж.dat was successfully altered\n日本.dat was successfully altered\n🎲.dat was successfully altered\n' ''
+	for n in 日本.dat ж.dat 🎲.dat é.dat; do bytes "$n" "$LYNX"; done
+}
+
+@test "*.dat and ?.dat match long names alone, each once, in order" {
+	for n in a.dat b.DAT 'x[1].dat' level.datx level.dat_old longfilename.data c.txt ab.dat; do
+		printf "$MS" >"$n"
+	done
+	tx '*.dat'
+	check 0 $'a.dat was successfully altered\nab.dat was successfully altered\nb.DAT was successfully altered\nx[1].dat was successfully altered\n' ''
+	for n in a.dat ab.dat b.DAT 'x[1].dat'; do bytes "$n" "$LYNX"; done
+	for n in level.datx level.dat_old longfilename.data c.txt; do bytes "$n" "$MS"; done
+
+	for n in a.dat ab.dat b.DAT 🎲.dat; do printf "$MS" >"$n"; done
+	tx '?.dat'
+	check 0 $'a.dat was successfully altered\nb.DAT was successfully altered\n🎲.dat was successfully altered\n' ''
+	bytes ab.dat "$MS"
+}
+
+@test "sub\\*.dat keeps the folder as typed" {
+	mkdir sub
+	printf "$MS" >sub/a.dat
+	printf "$MS" >a.dat
+	tx 'sub\*.dat'
+	check 0 $'sub\\a.dat was successfully altered\n' ''
+	bytes sub/a.dat "$LYNX"
+	bytes a.dat "$MS"
+}
+
+# batch LINE...: run the lines as a batch file that cmd.exe reads itself, as
+# a Windows user's would be; @TOLYNX@ stands for the program's Windows path.
+batch()
+{
+	local line exe="Z:${TOLYNX//\//\\}"
+	for line in "$@"; do
+		printf '@%s\r\n' "${line//@TOLYNX@/\"$exe\"}"
+	done >run.bat
+	rc=0
+	"${runner[@]}" cmd /c run.bat >out 2>err || rc=$?
+}
+
+# headers WANT: every file here but the run's own, with its bytes, is as
+# WANT lists them, one a line.
+headers()
+{
+	local f
+	for f in *; do
+		case $f in out | err | run.bat) continue ;; esac
+		[ -f "$f" ] && printf '%s: %s\n' "$f" "$(od -An -tx1 "$f" | tr -d ' \n')"
+	done | diff - <(printf '%s' "$1")
+}
+
+@test "from cmd.exe, a quoted pattern expands like any other" {
+	mkdir 'my games'
+	printf "$MS" >'my games/a.dat'
+	printf "$MS" >'my games/b.dat'
+	printf "$MS" >a.dat
+	printf "$MS" >'my file.dat'
+	batch '@TOLYNX@ "my games\*.dat" "my "file.dat'
+	check 0 $'my games\\a.dat was successfully altered\nmy games\\b.dat was successfully altered\nmy file.dat was successfully altered\n' ''
+	bytes 'my games/a.dat' "$LYNX"
+	bytes 'my games/b.dat' "$LYNX"
+	bytes 'my file.dat' "$LYNX"
+	bytes a.dat "$MS"
+}
+
+@test "a match is the very entry listed: trailing dots and blanks, device names" {
+	for n in k.dat k.dat. m.dat 'm.dat ' nul.dat con.dat aux.dat com1.dat plain.dat; do
+		printf "$MS" >"$n"
+	done
+	tx 'k*.'
+	check 0 $'k.dat. was successfully altered\n' ''
+	tx 'm?dat?'
+	check 0 $'m.dat  was successfully altered\n' ''
+	headers "aux.dat: acaa0200
+com1.dat: acaa0200
+con.dat: acaa0200
+k.dat: acaa0200
+k.dat.: acaa0201
+m.dat: acaa0200
+m.dat : acaa0201
+nul.dat: acaa0200
+plain.dat: acaa0200
+"
+	# No device is opened for a file that bears its name, and none hangs.
+	tx '*.dat'
+	check 0 $'aux.dat was successfully altered\ncom1.dat was successfully altered\ncon.dat was successfully altered\nk.dat was successfully altered\nm.dat was successfully altered\nnul.dat was successfully altered\nplain.dat was successfully altered\n' ''
+	headers "aux.dat: acaa0201
+com1.dat: acaa0201
+con.dat: acaa0201
+k.dat: acaa0201
+k.dat.: acaa0201
+m.dat: acaa0201
+m.dat : acaa0201
+nul.dat: acaa0201
+plain.dat: acaa0201
+"
+}
+
+@test "a pattern passes over hidden and system files, and a name typed outright does not" {
+	for n in a.dat h.dat s.dat z.dat; do printf "$MS" >"$n"; done
+	batch 'attrib +h h.dat' 'attrib +s s.dat' '@TOLYNX@ *.dat'
+	check 0 $'a.dat was successfully altered\nz.dat was successfully altered\n' ''
+	headers $'a.dat: acaa0201\nh.dat: acaa0200\ns.dat: acaa0200\nz.dat: acaa0201\n'
+	batch '@TOLYNX@ h.dat s.dat'
+	check 0 $'h.dat was successfully altered\ns.dat was successfully altered\n' ''
+	bytes h.dat "$LYNX"
+	bytes s.dat "$LYNX"
+}
+
+@test "*.* is every name, *. every name without a dot, as in cmd" {
+	mkdir d
+	for n in README a.dat b.c.d; do printf "$MS" >"d/$n"; done
+	tx 'd\*.*'
+	check 0 $'d\\README was successfully altered\nd\\a.dat was successfully altered\nd\\b.c.d was successfully altered\n' ''
+	for n in README a.dat b.c.d; do bytes "d/$n" "$LYNX"; done
+
+	for n in README a.dat b.c.d; do printf "$MS" >"d/$n"; done
+	tx 'd\*.'
+	check 0 $'d\\README was successfully altered\n' ''
+	bytes d/README "$LYNX"
+	bytes d/a.dat "$MS"
+}
+
+@test "on the console every name reads right, in the order of the files" {
+	for n in é.dat ж.dat 日本.dat; do printf "$MS" >"$n"; done
+	printf 'junk' >bad.dat
+	cmd=$(printf '%q ' "${runner[@]}" "$TOLYNX")
+	console "${cmd}é.dat bad.dat ж.dat 日本.dat"
+	# Wine's Unix terminal is no window of the program's own: no prompt.
+	diff shown - <<<$'é.dat was successfully altered\nbad.dat is not a valid .dat file\nж.dat was successfully altered\n日本.dat was successfully altered'
+	for n in é.dat ж.dat 日本.dat; do bytes "$n" "$LYNX"; done
+
+	# Redirected, the same lines are the exact UTF-8 bytes.
+	for n in é.dat ж.dat 日本.dat; do printf "$MS" >"$n"; done
+	prog é.dat bad.dat ж.dat 日本.dat >both 2>&1 && rc=0 || rc=$?
+	[ "$rc" -eq 126 ]
+	same both $'é.dat was successfully altered\nbad.dat is not a valid .dat file\nж.dat was successfully altered\n日本.dat was successfully altered\n'
+}
+
+@test "on the console each file's line shows once the file is done" {
+	# The read of a FIFO waits for a writer: the line before it must show.
+	printf "$MS" >a.dat
+	mkfifo fifo
+	exec {w}<>fifo
+	cmd=$(printf '%q ' "${runner[@]}" "$TOLYNX")
+	script -qec "${cmd}a.dat fifo" /dev/null </dev/null >tty &
+	pid=$!
+	for ((i = 0; i < 1200; i++)); do
+		grep -q 'a.dat was successfully altered' tty && break
+		sleep 0.05
+	done
+	printf 'junk' >&"$w"
+	wait "$pid" || true
+	exec {w}>&-
+	grep -q 'a.dat was successfully altered' tty || { echo "not shown while the FIFO waited"; cat -v tty; return 1; }
+	sed -e 's/\x1b\[[0-9;?]*[A-Za-z]//g' -e 's/\r//g' tty >shown
+	diff shown - <<<$'a.dat was successfully altered\nfifo is not a valid .dat file'
+}
+
+@test "on the console a character cut between two writes reads whole" {
+	# Each line runs past the runtime's 2047-byte pieces, and the piece
+	# ends inside a two-byte character: eight folders of 127 ж and a
+	# slash are 2040 bytes, and the 2047th byte is the second of a ж.
+	d=$(printf 'ж%.0s' {1..127})
+	p=$d/$d/$d/$d/$d/$d/$d/$d/$d/$d
+	mkdir -p "$p"
+	want=
+	for ((i = 10; i < 40; i++)); do
+		printf "$MS" >"$p/$i.dat"
+		want+="$p/$i.dat was successfully altered"$'\n'
+	done
+	cmd=$(printf '%q ' "${runner[@]}" "$TOLYNX")
+	# A line as wide as the longest, which the console would wrap.
+	console "stty cols 9999; ${cmd}'$p/*.dat'"
+	diff shown - <<<"${want%$'\n'}"
+}
+
+@test "on the console a redirected stream keeps its lines in its file" {
+	printf "$MS" >a.dat
+	cmd=$(printf '%q ' "${runner[@]}" "$TOLYNX")
+	console "${cmd}a.dat missing.dat >out.txt"
+	diff shown - <<<'missing.dat: No such file or directory'
+	same out.txt $'a.dat was successfully altered\n'
+
+	printf "$MS" >a.dat
+	console "${cmd}a.dat missing.dat 2>err.txt"
+	diff shown - <<<'a.dat was successfully altered'
+	same err.txt $'missing.dat: No such file or directory\n'
+}
+
+@test "a console that refuses the output fails the run, and every file is still switched" {
+	# stdout is the console's input, a console handle that takes no
+	# output: the writer's every write is refused.
+	printf "$MS" >a.dat
+	printf "$MS" >b.dat
+	"${runner[@]}" "$WINHELP" start refuse - "$(winpath "$TOLYNX")" a.dat b.dat >shown
+	same shown $'status 5\n'
+	same err.txt $'stdout: Input/output error\n'
+	bytes a.dat "$LYNX"
+	bytes b.dat "$LYNX"
+}
+
+@test "a folder, typed or matched, is a folder" {
+	mkdir games
+	printf "$MS" >gamma.dat
+	tx games 'ga*'
+	check 21 $'gamma.dat was successfully altered\n' $'games: Is a directory\ngames: Is a directory\n'
+	bytes gamma.dat "$LYNX"
+}
+
+@test "a file in use by another program is reported in the system's own words" {
+	printf "$MS" >a.dat
+	printf "$MS" >b.dat
+	hold a.dat
+	# Typed, and matched, which opens the entry listed.
+	tx a.dat b.dat 'a*.dat'
+	release
+	# The runtime calls it EACCES; Wine's words for the sharing violation.
+	check 13 $'b.dat was successfully altered\n' $'a.dat: Sharing violation.\na.dat: Sharing violation.\n'
+	bytes a.dat "$MS"
+	bytes b.dat "$LYNX"
+}
+
+@test "a whole tree, from cmd, as the manual shows it" {
+	mkdir -p data/sub/deeper
+	for n in data/a.dat data/sub/b.DAT data/sub/deeper/c.dat data/x.datx data/sub/y.txt; do
+		printf "$MS" >"$n"
+	done
+	batch 'for /r data %%f in (*.dat) do @if /i "%%~xf"==".dat" @TOLYNX@ "%%f"'
+	[ "$rc" -eq 0 ] || { echo "status $rc"; cat err; return 1; }
+	same err ''
+	[ "$(grep -c 'was successfully altered' out)" -eq 3 ] || { cat out; return 1; }
+	all_lynx data/a.dat data/sub/b.DAT data/sub/deeper/c.dat
+	bytes data/x.datx "$MS"
+	bytes data/sub/y.txt "$MS"
+}
+
+# start HOW WATCH ARG...: starts the program as winhelp's HOW says, in its
+# own console window where it has one, and keeps what a person saw there.
+start()
+{
+	[ -n "${DISPLAY:-}" ] || skip "no X display: Wine opens a console window only on one"
+	local how=$1 watch=$2
+	shift 2
+	"${runner[@]}" "$WINHELP" start "$how" "$watch" "$(winpath "$TOLYNX")" "$@" >seen
+	# The window's text, as UTF-8, with the prompt's trailing blank gone.
+	tr -d '\r' <seen >shown
+}
+
+@test "started from Explorer, it waits for a key after its last line, and keeps its status" {
+	printf "$MS" >a.dat
+	printf 'junk' >junk.dat
+	mkdir level
+	# A folder dropped on it comes as its full path.
+	start explorer a.dat a.dat junk.dat "$(winpath level)" missing.dat
+	diff shown - <<EOF
+a.dat was successfully altered
+junk.dat is not a valid .dat file
+$(winpath level): Is a directory
+missing.dat: No such file or directory
+Press any key to close this window . . .
+waited
+status 2
+EOF
+	bytes a.dat "$LYNX"
+}
+
+@test "it waits only in a window of its own that a person is at, never for a script" {
+	# how | what is seen after the program's lines.  A detached program
+	# has no stdout, and its line is lost: EBADF, as for a closed one.
+	while IFS='|' read -r how after; do
+		printf "$MS" >a.dat
+		rm -f out.txt err.txt
+		# The window is read where the program waits; one that does not
+		# may be gone before it could be.
+		watch=-
+		[ "$how" != own ] || watch=a.dat
+		start "$how" "$watch" a.dat
+		want=$(printf "$after")
+		diff shown - <<<"$want" || { echo "case $how"; return 1; }
+		bytes a.dat "$LYNX"
+	done <<'EOF'
+own|a.dat was successfully altered\nPress any key to close this window . . .\nwaited\nstatus 0
+hidden|status 0
+nowindow|status 0
+detached|status 9
+nulin|status 0
+allfile|status 0
+EOF
+	same out.txt $'a.dat was successfully altered\n'
+	same err.txt ''
+
+	# Its lines in a file, and only its lines: the prompt is the console's.
+	printf "$MS" >a.dat
+	start outfile a.dat a.dat missing.dat
+	diff shown - <<<$'missing.dat: No such file or directory\nPress any key to close this window . . .\nwaited\nstatus 2'
+	same out.txt $'a.dat was successfully altered\n'
+}
+
+@test "from a batch file or cmd, double-clicked, it does not wait" {
+	printf "$MS" >a.dat
+	printf '@%s a.dat\r\n' "\"$(winpath "$TOLYNX")\"" >run.bat
+	[ -n "${DISPLAY:-}" ] || skip "no X display: Wine opens a console window only on one"
+	"${runner[@]}" "$WINHELP" start explorer - "$(winpath run.bat)" >seen
+	same seen $'status 0\n'
+	bytes a.dat "$LYNX"
+
+	printf "$MS" >a.dat
+	"${runner[@]}" "$WINHELP" start explorer - cmd.exe /c "$(winpath "$TOLYNX")" a.dat >seen
+	same seen $'status 0\n'
+	bytes a.dat "$LYNX"
+}

@@ -1,0 +1,42 @@
+#!/bin/sh
+# winesession.sh start|stop WINE WINHELP DIR: Wine for a test run, with its
+# state in DIR.  Where $DISPLAY is set, an X server of the run's own serves
+# it, for Wine's console windows.  The prefix ($WINEPREFIX) is made, and one
+# program is kept running, so that Wine's own processes stay up between the
+# tests instead of starting again for each.  stop ends it all.
+set -u
+wine=$2 help=$3 dir=$4
+
+case $1 in
+start)
+	rm -rf "$dir"
+	mkdir -p "$dir"
+	if [ -n "${DISPLAY:-}" ]; then
+		Xvfb "$DISPLAY" -nolisten tcp -screen 0 1024x768x24 </dev/null >/dev/null 2>&1 &
+		echo $! >"$dir/xvfb.pid"
+		i=0
+		until [ -S "/tmp/.X11-unix/X${DISPLAY#:}" ]; do
+			if ! kill -0 "$(cat "$dir/xvfb.pid")" 2>/dev/null || [ "$i" -ge 200 ]; then
+				echo "Xvfb did not start on $DISPLAY" >&2
+				exit 1
+			fi
+			i=$((i + 1))
+			sleep 0.05
+		done
+	fi
+	# Wine's server outlives the command that starts it: none of them may
+	# hold the test runner's output open.
+	if ! "$wine" wineboot --init </dev/null >"$dir/wineboot.log" 2>&1; then
+		cat "$dir/wineboot.log"
+		exit 1
+	fi
+	release=Z:$(printf '%s' "$dir/release" | tr / '\\')
+	"$wine" "$help" idle "$release" </dev/null >/dev/null 2>&1 &
+	;;
+stop)
+	touch "$dir/release"
+	"${wine%/*}/wineserver" -k 2>/dev/null
+	[ ! -s "$dir/xvfb.pid" ] || kill "$(cat "$dir/xvfb.pid")" 2>/dev/null
+	;;
+esac
+exit 0

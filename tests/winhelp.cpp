@@ -1,0 +1,299 @@
+// winhelp: what the black-box tests need of Windows itself, run under Wine.
+//
+// winhelp hold FILE RELEASE
+//	Holds FILE open with no sharing, as a program using it would, until
+//	the file RELEASE exists, or for a minute at most; prints "held" once
+//	it holds it.
+// winhelp idle RELEASE
+//	Waits until the file RELEASE exists, or for an hour at most: while it
+//	runs, Wine's own processes stay up for the tests' runs.
+// winhelp start HOW WATCH PROG [ARG...]
+//	Starts PROG as HOW says, and prints what a person would see: once the
+//	file WATCH (- for none) has its ruleset byte switched, the text of
+//	PROG's console; "waited" if PROG then waited for a key, which is
+//	pressed; "hung" if it did not end by itself; and "status N".
+//	HOW is one of
+//	  explorer  ShellExecuteExW, shown, as Explorer starts a program
+//	  hidden    ShellExecuteExW with SW_HIDE
+//	  nowindow  CreateProcessW with CREATE_NO_WINDOW
+//	  detached  CreateProcessW with DETACHED_PROCESS
+//	  own       on a console of its own, stdin, stdout and stderr on it
+//	  nulin     the same, stdin from NUL
+//	  outfile   the same, stdout to the file out.txt
+//	  allfile   the same, stdout to out.txt and stderr to err.txt
+//	  refuse    the same, stdin from NUL, stderr to err.txt, and stdout the
+//	            console's input, a console handle that takes no output
+#include <cstdio>
+#include <cwchar>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <windows.h>
+
+#include <shellapi.h>
+
+namespace
+{
+
+constexpr DWORD rw = GENERIC_READ | GENERIC_WRITE;
+constexpr DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// Generous: Wine starts slowly on a busy machine.
+constexpr DWORD patience = 60000;
+
+// Waits until the file release exists, or for limit milliseconds.
+void until(const wchar_t *release, DWORD limit)
+{
+	for (DWORD t = 0; t < limit && GetFileAttributesW(release) == INVALID_FILE_ATTRIBUTES;
+	     t += 20)
+		Sleep(20);
+}
+
+int hold(const wchar_t *file, const wchar_t *release)
+{
+	HANDLE h = CreateFileW(file, rw, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+	if (h == INVALID_HANDLE_VALUE) {
+		std::printf("cannot hold: %lu\n", GetLastError());
+		return 1;
+	}
+	std::printf("held\n");
+	(void)std::fflush(stdout);
+	until(release, patience);
+	(void)CloseHandle(h);
+	return 0;
+}
+
+// A command line that CommandLineToArgvW and the C runtime split back
+// into args, each quoted.
+std::wstring cmdline(const std::vector<std::wstring> &args)
+{
+	std::wstring cl;
+	for (const std::wstring &a : args) {
+		if (!cl.empty())
+			cl += L' ';
+		cl += L'"';
+		std::size_t slashes = 0;
+		for (wchar_t c : a) {
+			if (c == L'\\') {
+				slashes++;
+			} else {
+				if (c == L'"')
+					cl.append(slashes + 1, L'\\');
+				slashes = 0;
+			}
+			cl += c;
+		}
+		cl.append(slashes, L'\\');
+		cl += L'"';
+	}
+	return cl;
+}
+
+// Whether file's ruleset byte is 1 yet.
+bool switched(const wchar_t *file)
+{
+	HANDLE h = CreateFileW(file, GENERIC_READ, share, nullptr, OPEN_EXISTING, 0, nullptr);
+	if (h == INVALID_HANDLE_VALUE)
+		return false;
+	unsigned char hdr[4] = {};
+	DWORD n = 0;
+	const bool yes = ReadFile(h, hdr, 4, &n, nullptr) != 0 && n == 4 && hdr[3] == 1;
+	(void)CloseHandle(h);
+	return yes;
+}
+
+// The text of the console this process is attached to, a line each,
+// blanks trimmed, up to the last line that holds any.
+std::wstring screen()
+{
+	HANDLE out = CreateFileW(L"CONOUT$", rw, share, nullptr, OPEN_EXISTING, 0, nullptr);
+	CONSOLE_SCREEN_BUFFER_INFO info{};
+	std::wstring text;
+	if (out == INVALID_HANDLE_VALUE)
+		return text;
+	if (GetConsoleScreenBufferInfo(out, &info) != 0) {
+		std::wstring row(static_cast<std::size_t>(info.dwSize.X), L' ');
+		std::size_t keep = 0;
+		for (SHORT y = 0; y < info.dwSize.Y; y++) {
+			DWORD n = 0;
+			if (ReadConsoleOutputCharacterW(out, row.data(),
+			                                static_cast<DWORD>(row.size()), COORD{0, y},
+			                                &n) == 0)
+				break;
+			const std::wstring_view r(row.data(), n);
+			const std::size_t end = r.find_last_not_of(L' ');
+			text += r.substr(0, end == std::wstring_view::npos ? 0 : end + 1);
+			text += L'\n';
+			if (end != std::wstring_view::npos)
+				keep = text.size();
+		}
+		text.resize(keep);
+	}
+	(void)CloseHandle(out);
+	return text;
+}
+
+void presskey()
+{
+	HANDLE in = CreateFileW(L"CONIN$", rw, share, nullptr, OPEN_EXISTING, 0, nullptr);
+	INPUT_RECORD r[2] = {};
+	for (int i = 0; i < 2; i++) {
+		r[i].EventType = KEY_EVENT;
+		r[i].Event.KeyEvent.bKeyDown = i == 0;
+		r[i].Event.KeyEvent.wRepeatCount = 1;
+		r[i].Event.KeyEvent.wVirtualKeyCode = 'X';
+		r[i].Event.KeyEvent.uChar.UnicodeChar = L'x';
+	}
+	DWORD n = 0;
+	(void)WriteConsoleInputW(in, r, 2, &n);
+	(void)CloseHandle(in);
+}
+
+void print(std::wstring_view w)
+{
+	const int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr,
+	                                  0, nullptr, nullptr);
+	std::string s(static_cast<std::size_t>(n), '\0');
+	(void)WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), s.data(), n,
+	                          nullptr, nullptr);
+	(void)std::fwrite(s.data(), 1, s.size(), stdout);
+}
+
+// Starts args on a console of the launcher's making, which the launcher
+// then leaves, so that the program is the one process on it, as it is in
+// a window that Explorer opened for it.
+HANDLE onown(const std::wstring &how, std::vector<std::wstring> args)
+{
+	SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+	if (AllocConsole() == 0)
+		return nullptr;
+	HANDLE in = CreateFileW(L"CONIN$", rw, share, &sa, OPEN_EXISTING, 0, nullptr);
+	HANDLE out = CreateFileW(L"CONOUT$", rw, share, &sa, OPEN_EXISTING, 0, nullptr);
+	HANDLE nul = CreateFileW(L"NUL", rw, share, &sa, OPEN_EXISTING, 0, nullptr);
+	HANDLE fout = CreateFileW(L"out.txt", GENERIC_WRITE, share, &sa, CREATE_ALWAYS, 0, nullptr);
+	HANDLE ferr = CreateFileW(L"err.txt", GENERIC_WRITE, share, &sa, CREATE_ALWAYS, 0, nullptr);
+
+	STARTUPINFOW si{};
+	si.cb = sizeof si;
+	si.dwFlags = STARTF_USESTDHANDLES;
+	const bool refuse = how == L"refuse";
+	si.hStdInput = how == L"nulin" || refuse ? nul : in;
+	si.hStdOutput = how == L"outfile" || how == L"allfile" ? fout : refuse ? in : out;
+	si.hStdError = how == L"allfile" || refuse ? ferr : out;
+	PROCESS_INFORMATION pi{};
+	std::wstring cl = cmdline(args);
+	const bool ok = CreateProcessW(nullptr, cl.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED,
+	                               nullptr, nullptr, &si, &pi) != 0;
+	for (HANDLE h : {in, out, nul, fout, ferr})
+		(void)CloseHandle(h);
+	(void)FreeConsole();
+	if (!ok)
+		return nullptr;
+	(void)ResumeThread(pi.hThread);
+	(void)CloseHandle(pi.hThread);
+	return pi.hProcess;
+}
+
+HANDLE launch(const std::wstring &how, const std::vector<std::wstring> &args)
+{
+	if (how == L"explorer" || how == L"hidden") {
+		std::vector<std::wstring> rest(args.begin() + 1, args.end());
+		const std::wstring params = cmdline(rest);
+		SHELLEXECUTEINFOW sei{};
+		sei.cbSize = sizeof sei;
+		sei.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NOASYNC;
+		sei.lpVerb = L"open";
+		sei.lpFile = args[0].c_str();
+		sei.lpParameters = params.c_str();
+		sei.nShow = how == L"hidden" ? SW_HIDE : SW_SHOWNORMAL;
+		return ShellExecuteExW(&sei) != 0 ? sei.hProcess : nullptr;
+	}
+	if (how == L"nowindow" || how == L"detached") {
+		STARTUPINFOW si{};
+		si.cb = sizeof si;
+		PROCESS_INFORMATION pi{};
+		std::wstring cl = cmdline(args);
+		const DWORD flags = how == L"nowindow" ? CREATE_NO_WINDOW : DETACHED_PROCESS;
+		if (CreateProcessW(nullptr, cl.data(), nullptr, nullptr, FALSE, flags, nullptr,
+		                   nullptr, &si, &pi) == 0)
+			return nullptr;
+		(void)CloseHandle(pi.hThread);
+		return pi.hProcess;
+	}
+	return onown(how, args);
+}
+
+int start(const std::wstring &how, const wchar_t *watch, const std::vector<std::wstring> &args)
+{
+	(void)FreeConsole();
+	HANDLE h = launch(how, args);
+	if (h == nullptr) {
+		std::printf("cannot start: %lu\n", GetLastError());
+		return 1;
+	}
+	const DWORD pid = GetProcessId(h);
+	const bool look = std::wcscmp(watch, L"-") != 0;
+
+	if (!look) {
+		if (WaitForSingleObject(h, patience) == WAIT_TIMEOUT) {
+			std::printf("hung\n");
+			if (AttachConsole(pid) != 0) {
+				presskey();
+				(void)FreeConsole();
+			}
+		}
+	} else {
+		// Attached only once the program is well past its start, whose
+		// count of the console's processes must not see this one.
+		for (DWORD t = 0; t < patience && !switched(watch); t += 20) {
+			if (WaitForSingleObject(h, 20) == WAIT_OBJECT_0)
+				break;
+		}
+		if (AttachConsole(pid) != 0) {
+			// The prompt comes last: all the program's lines are there.
+			for (DWORD t = 0; t < patience; t += 20) {
+				if (screen().find(L"Press any key") != std::wstring::npos ||
+				    WaitForSingleObject(h, 20) == WAIT_OBJECT_0)
+					break;
+			}
+			const std::wstring text = screen();
+			print(text);
+			if (text.find(L"Press any key") != std::wstring::npos &&
+			    WaitForSingleObject(h, 1000) == WAIT_TIMEOUT) {
+				std::printf("waited\n");
+				presskey();
+			}
+			(void)FreeConsole();
+		}
+	}
+	if (WaitForSingleObject(h, patience) == WAIT_TIMEOUT) {
+		std::printf("hung\n");
+		(void)TerminateProcess(h, 255);
+		(void)WaitForSingleObject(h, patience);
+	}
+	DWORD code = 0;
+	(void)GetExitCodeProcess(h, &code);
+	std::printf("status %lu\n", code);
+	return 0;
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t *argv[])
+{
+	const std::vector<std::wstring> args(argv + 1, argv + argc);
+	if (args.size() == 3 && args[0] == L"hold")
+		return hold(argv[2], argv[3]);
+	if (args.size() == 2 && args[0] == L"idle") {
+		until(argv[2], 3600 * 1000);
+		return 0;
+	}
+	if (args.size() >= 4 && args[0] == L"start")
+		return start(args[1], argv[3],
+		             std::vector<std::wstring>(args.begin() + 3, args.end()));
+	(void)std::fprintf(stderr,
+	                   "usage: winhelp hold FILE RELEASE | idle RELEASE | start HOW WATCH PROG "
+	                   "[ARG...]\n");
+	return 2;
+}
