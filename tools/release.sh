@@ -60,8 +60,10 @@ if ! dpkg-deb -f "dist/tolynx_${ver}_amd64.deb" Depends | grep libc6 >/dev/null;
 	exit 1
 fi
 
-# Static Linux binaries, each shown to need no library: qemu runs it with
-# no sysroot at all.
+# Static Linux binaries.  Each is shown static by its program headers,
+# which name no interpreter, and is then run on a sample: the x86-64 one
+# here, the ARM ones under qemu with no sysroot, where a dynamic one could
+# not even start.
 for arch in x86_64 aarch64 armhf; do
 	case $arch in
 	x86_64) tc=() run=() ;;
