@@ -30,6 +30,8 @@ start)
 		cat "$dir/wineboot.log"
 		exit 1
 	fi
+	# The server writes the prefix's registry as it ends: a test copies it.
+	"${wine%/*}/wineserver" -w
 	release=Z:$(printf '%s' "$dir/release" | tr / '\\')
 	"$wine" "$help" idle "$release" </dev/null >/dev/null 2>&1 &
 	;;
