@@ -208,14 +208,15 @@ plain.dat: acaa0201
 	cmd=$(printf '%q ' "${runner[@]}" "$TOLYNX")
 	script -qec "${cmd}a.dat fifo" /dev/null </dev/null >tty &
 	pid=$!
+	seen=
 	for ((i = 0; i < 1200; i++)); do
-		grep -q 'a.dat was successfully altered' tty && break
+		grep -q 'a.dat was successfully altered' tty && seen=1 && break
 		sleep 0.05
 	done
 	printf 'junk' >&"$w"
 	wait "$pid" || true
 	exec {w}>&-
-	grep -q 'a.dat was successfully altered' tty || { echo "not shown while the FIFO waited"; cat -v tty; return 1; }
+	[ -n "$seen" ] || { echo "not shown while the FIFO waited:"; cat -v tty; return 1; }
 	sed -e 's/\x1b\[[0-9;?]*[A-Za-z]//g' -e 's/\r//g' tty >shown
 	diff shown - <<<$'a.dat was successfully altered\nfifo is not a valid .dat file'
 }
