@@ -87,9 +87,9 @@ int __wrap___getmainargs(int *argc, char ***argv, char ***envp, int /*glob*/, vo
 	args = new std::vector<arg>;
 	const std::vector<std::wstring> words = splitcmd(GetCommandLineW());
 	for (std::size_t i = 0; i < words.size(); i++) {
+		// The program itself is never a pattern.
 		if (i == 0)
-			args->push_back(
-			    {utf8(words[i]), L"", false}); // the program: never a pattern
+			args->push_back({utf8(words[i]), L"", false});
 		else
 			expand(words[i], *args);
 	}

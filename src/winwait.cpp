@@ -9,8 +9,8 @@
 
 #include "winwait.h"
 
-// Whether the console holds h: a console handle has a mode, where NUL,
-// also a character device, has none.
+// Whether the standard handle std is the console: a console handle has a
+// mode, where NUL, also a character device, has none.
 static bool onconsole(DWORD std)
 {
 	DWORD mode = 0;
