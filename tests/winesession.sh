@@ -33,7 +33,17 @@ start)
 	# The server writes the prefix's registry as it ends: a test copies it.
 	"${wine%/*}/wineserver" -w
 	release=Z:$(printf '%s' "$dir/release" | tr / '\\')
-	"$wine" "$help" idle "$release" </dev/null >/dev/null 2>&1 &
+	"$wine" "$help" idle "$release" </dev/null >"$dir/idle.log" 2>&1 &
+	# Up before any test starts a program of its own beside it.
+	i=0
+	until grep -q '^idle' "$dir/idle.log"; do
+		if [ "$i" -ge 1200 ]; then
+			echo "Wine did not start $help" >&2
+			exit 1
+		fi
+		i=$((i + 1))
+		sleep 0.05
+	done
 	;;
 stop)
 	touch "$dir/release"

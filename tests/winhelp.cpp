@@ -5,8 +5,8 @@
 //	the file RELEASE exists, or for a minute at most; prints "held" once
 //	it holds it.
 // winhelp idle RELEASE
-//	Waits until the file RELEASE exists, or for an hour at most: while it
-//	runs, Wine's own processes stay up for the tests' runs.
+//	Prints "idle", then waits until the file RELEASE exists, or for an hour
+//	at most: while it runs, Wine's own processes stay up for the tests.
 // winhelp start HOW WATCH PROG [ARG...]
 //	Starts PROG as HOW says, and prints what a person would see: once the
 //	file WATCH (- for none) has its ruleset byte switched, the text of
@@ -286,6 +286,8 @@ int wmain(int argc, wchar_t *argv[])
 	if (args.size() == 3 && args[0] == L"hold")
 		return hold(argv[2], argv[3]);
 	if (args.size() == 2 && args[0] == L"idle") {
+		std::printf("idle\n");
+		(void)std::fflush(stdout);
 		until(argv[2], 3600 * 1000);
 		return 0;
 	}
