@@ -307,7 +307,7 @@ start()
 	local how=$1 watch=$2
 	shift 2
 	"${runner[@]}" "$WINHELP" start "$how" "$watch" "$(winpath "$TOLYNX")" "$@" >seen
-	# The window's text, as UTF-8, with the prompt's trailing blank gone.
+	# winhelp's report, a Windows program's: its lines end in CR LF.
 	tr -d '\r' <seen >shown
 }
 
@@ -351,6 +351,7 @@ detached|status 9
 nulin|status 0
 allfile|status 0
 EOF
+	# The last, all of whose output went to files.
 	same out.txt $'a.dat was successfully altered\n'
 	same err.txt ''
 
@@ -362,9 +363,9 @@ EOF
 }
 
 @test "from a batch file or cmd, double-clicked, it does not wait" {
+	[ -n "${DISPLAY:-}" ] || skip "no X display: Wine opens a console window only on one"
 	printf "$MS" >a.dat
 	printf '@%s a.dat\r\n' "\"$(winpath "$TOLYNX")\"" >run.bat
-	[ -n "${DISPLAY:-}" ] || skip "no X display: Wine opens a console window only on one"
 	"${runner[@]}" "$WINHELP" start explorer - "$(winpath run.bat)" >seen
 	same seen $'status 0\n'
 	bytes a.dat "$LYNX"
