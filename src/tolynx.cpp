@@ -158,10 +158,8 @@ int main(int argc, char *argv[])
 		}
 	}
 
-	// Closed here, not left to exit, so that a write that fails only at
-	// the close is reported too.
-	errno = 0;
-	outfail(fflush(stdout) == EOF || ferror(stdout) != 0);
+	// Closed here, not left to exit: the close flushes what is left, and
+	// a write that fails only then is reported too.
 	errno = 0;
 	outfail(fclose(stdout) == EOF);
 	if (outerr != 0) {

@@ -25,12 +25,6 @@ int __real_fputc(int c, FILE *f);
 int __real_fflush(FILE *f);
 int __real_fclose(FILE *f);
 char *__real_strerror(int e);
-std::size_t __wrap_fread(void *p, std::size_t size, std::size_t n, FILE *f);
-int __wrap_fseek(FILE *f, long off, int how);
-int __wrap_fputc(int c, FILE *f);
-int __wrap_fflush(FILE *f);
-int __wrap_fclose(FILE *f);
-char *__wrap_strerror(int e);
 }
 
 // A failed call: the runtime's errno, and the system's error behind it.
@@ -97,7 +91,7 @@ static bool tell(unsigned long e)
 	return true;
 }
 
-char *__wrap_strerror(int e)
+extern "C" char *__wrap_strerror(int e)
 {
 	// The failure being told: the data file's, or once stdout is closed,
 	// stdout's.  A failure without a system error has only the runtime's.
@@ -114,7 +108,7 @@ static void watch(const FILE *f, bool failed)
 		keep(f == stdout ? out : file);
 }
 
-std::size_t __wrap_fread(void *p, std::size_t size, std::size_t n, FILE *f)
+extern "C" std::size_t __wrap_fread(void *p, std::size_t size, std::size_t n, FILE *f)
 {
 	_doserrno = 0;
 	const std::size_t r = __real_fread(p, size, n, f);
@@ -122,7 +116,7 @@ std::size_t __wrap_fread(void *p, std::size_t size, std::size_t n, FILE *f)
 	return r;
 }
 
-int __wrap_fseek(FILE *f, long off, int how)
+extern "C" int __wrap_fseek(FILE *f, long off, int how)
 {
 	// Only a file on a disk has places to seek to: a pipe or a device
 	// would take the byte as more data, and the switch would be no switch.
@@ -139,7 +133,7 @@ int __wrap_fseek(FILE *f, long off, int how)
 	return r;
 }
 
-int __wrap_fputc(int c, FILE *f)
+extern "C" int __wrap_fputc(int c, FILE *f)
 {
 	_doserrno = 0;
 	const int r = __real_fputc(c, f);
@@ -147,7 +141,7 @@ int __wrap_fputc(int c, FILE *f)
 	return r;
 }
 
-int __wrap_fflush(FILE *f)
+extern "C" int __wrap_fflush(FILE *f)
 {
 	_doserrno = 0;
 	const int r = __real_fflush(f);
@@ -155,7 +149,7 @@ int __wrap_fflush(FILE *f)
 	return r;
 }
 
-int __wrap_fclose(FILE *f)
+extern "C" int __wrap_fclose(FILE *f)
 {
 	if (f == stdout) {
 		outdone = true;

@@ -129,19 +129,14 @@ bool conclosed()
 static bool start(HANDLE out)
 {
 	HANDLE self = GetCurrentProcess();
-	if (DuplicateHandle(self, out, self, &con, 0, FALSE, DUPLICATE_SAME_ACCESS) != 0) {
-		if (CreatePipe(&rd, &wr, nullptr, 0) != 0) {
-			marked = CreateSemaphoreW(nullptr, 0, 1, nullptr);
-			if (marked != nullptr) {
-				thread = CreateThread(nullptr, 0, writer, nullptr, 0, nullptr);
-				if (thread != nullptr)
-					return true;
-				(void)CloseHandle(marked);
-			}
-			(void)CloseHandle(rd);
-			(void)CloseHandle(wr);
-		}
-		(void)CloseHandle(con);
+	if (DuplicateHandle(self, out, self, &con, 0, FALSE, DUPLICATE_SAME_ACCESS) != 0 &&
+	    CreatePipe(&rd, &wr, nullptr, 0) != 0 &&
+	    (marked = CreateSemaphoreW(nullptr, 0, 1, nullptr)) != nullptr &&
+	    (thread = CreateThread(nullptr, 0, writer, nullptr, 0, nullptr)) != nullptr)
+		return true;
+	for (HANDLE h : {marked, rd, wr, con}) {
+		if (h != nullptr)
+			(void)CloseHandle(h);
 	}
 	return false;
 }
