@@ -1,11 +1,14 @@
 // tolynx: switch .dat files from the MS ruleset to the Lynx ruleset in place.
 #include <array>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <optional>
+
+#include <unistd.h>
 
 #include "dat.h"
 
@@ -14,9 +17,37 @@ constexpr int notms = 125;  // already Lynx, or another ruleset
 constexpr int notdat = 126; // not a .dat header
 constexpr int noargs = 127; // no file named
 
+// The most that one write of a pipe carries whole, whoever else writes to
+// it: stdout goes out in whole lines of at most this much at a time.
+#ifdef PIPE_BUF
+constexpr std::size_t outsize = PIPE_BUF;
+#else
+constexpr std::size_t outsize = 4096;
+#endif
+
+// The signals that stop a run: Ctrl+C, a kill or a timeout, a lost
+// terminal, and Windows' Ctrl+Break.
+constexpr std::array stops{
+    SIGINT,
+    SIGTERM,
+#ifdef SIGHUP
+    SIGHUP,
+#endif
+#ifdef SIGBREAK
+    SIGBREAK,
+#endif
+};
+
 static const char *file;
 static FILE *fp;
-static int outerr; // the first failed write to stdout, or 0
+static int outerr;                      // the first failed write to stdout, or 0
+static std::array<char, outsize> out;   // stdout's buffer
+static std::size_t held;                // the bytes in it
+static bool lined;                      // stdout is a terminal: each line goes at once
+static volatile std::sig_atomic_t stop; // the signal that stops the run, or 0
+#ifdef SA_RESTART
+static std::array<bool, stops.size()> caught; // the stop signals the run takes
+#endif
 
 // What became of one file: err is the error number of the call that
 // failed, or 0; v is the verdict on the header, once it has been read.
@@ -96,6 +127,88 @@ static void outfail(bool failed)
 		outerr = syscode(errno);
 }
 
+// The first signal stops the run once the file in hand is done; a second
+// ends it at once.
+extern "C" {
+static void onsig(int s)
+{
+	if (stop != 0) {
+		(void)signal(s, SIG_DFL);
+		(void)raise(s);
+	}
+	stop = s;
+}
+}
+
+// How a stop signal meets a call it interrupts.  A write of the report is
+// restarted after it, so that no line is lost; any other call that waits,
+// as the read of a FIFO does, ends at it.  Windows runs a handler on a
+// thread of its own, which cuts no call short.
+static void restart(bool on)
+{
+#ifdef SA_RESTART
+	struct sigaction sa = {};
+	sa.sa_handler = onsig;
+	sa.sa_flags = on ? SA_RESTART : 0;
+	(void)sigemptyset(&sa.sa_mask);
+	for (std::size_t k = 0; k < stops.size(); k++) {
+		if (caught[k])
+			(void)sigaction(stops[k], &sa, nullptr);
+	}
+#else
+	(void)on;
+#endif
+}
+
+// Catches the stop signals, but leaves one that was ignored at the start
+// ignored, as a background job's or a nohup run's is.
+static void catchstops()
+{
+#ifdef SA_RESTART
+	for (std::size_t k = 0; k < stops.size(); k++) {
+		struct sigaction sa = {};
+		caught[k] = sigaction(stops[k], nullptr, &sa) == 0 && sa.sa_handler != SIG_IGN;
+	}
+	restart(false);
+#else
+	for (int s : stops) {
+		if (signal(s, onsig) == SIG_IGN)
+			(void)signal(s, SIG_IGN);
+	}
+#endif
+}
+
+// Writes what stdout's buffer holds, with the report's writes restarted.
+static void flushout()
+{
+	errno = 0;
+	outfail(fflush(stdout) == EOF || ferror(stdout) != 0);
+	held = 0;
+}
+
+// Prints the success line.  It goes into stdout's buffer whole, after what
+// the buffer holds has been written where the line would not fit: so each
+// write of stdout is whole lines, which no other writer to the same pipe
+// or file can cut.  A terminal gets each line at once; a line longer than
+// the buffer goes out in pieces.
+static void altered()
+{
+	const std::size_t len = std::strlen(file) + std::strlen(" was successfully altered\n");
+	const bool full = held + len > out.size();
+
+	if (lined || full)
+		restart(true);
+	if (full)
+		flushout();
+	errno = 0;
+	outfail(printf("%s was successfully altered\n", file) < 0 || ferror(stdout) != 0);
+	held += len;
+	if (lined || held > out.size())
+		flushout();
+	if (lined || full)
+		restart(false);
+}
+
 // Prints the system's text for err after name, as perror would, but
 // with the name and colon even when the name is empty.
 static void syserr(const char *name, int err)
@@ -128,6 +241,9 @@ int main(int argc, char *argv[])
 		(void)fprintf(stderr, "Usage: %s DATFILE ...\n", prog);
 		return noargs;
 	}
+	lined = isatty(fileno(stdout)) != 0;
+	(void)setvbuf(stdout, out.data(), _IOFBF, out.size());
+	catchstops();
 	// A reader that leaves early, or a file-size limit, must not stop the
 	// work halfway: the write fails instead, and is reported.
 #ifdef SIGPIPE
@@ -137,35 +253,43 @@ int main(int argc, char *argv[])
 	(void)signal(SIGXFSZ, SIG_IGN);
 #endif
 
-	for (int i = 1; i < argc; i++) {
+	// After a stop signal no further file is taken.
+	for (int i = 1; i < argc && stop == 0; i++) {
 		file = argv[i];
 		const outcome o = alterfile();
 
 		if (switched(o)) {
-			errno = 0;
-			outfail(printf("%s was successfully altered\n", file) < 0 ||
-			        ferror(stdout) != 0);
+			altered();
 			continue;
 		}
+		restart(true);
 		// Keeps 2>&1 output in argument order.
-		errno = 0;
-		outfail(fflush(stdout) == EOF || ferror(stdout) != 0);
+		if (held > 0)
+			flushout();
 		if (o.err != 0) {
 			syserr(file, o.err);
 			rv = o.err;
 		} else {
 			rv = refuse(*o.v); // read, since no call failed
 		}
+		restart(false);
 	}
 
 	// Closed here, not left to exit: the close flushes what is left, and
 	// a write that fails only then is reported too.
+	restart(true);
 	errno = 0;
 	outfail(fclose(stdout) == EOF);
 	if (outerr != 0) {
 		syserr("stdout", outerr);
 		if (rv == 0)
 			rv = outerr;
+	}
+	// Stopped, it ends by the signal, so that whoever ran it sees an
+	// interrupted run and stops too.
+	if (stop != 0) {
+		(void)signal(stop, SIG_DFL);
+		(void)raise(stop);
 	}
 	return rv;
 }
