@@ -17,12 +17,14 @@ constexpr int notms = 125;  // already Lynx, or another ruleset
 constexpr int notdat = 126; // not a .dat header
 constexpr int noargs = 127; // no file named
 
-// The most that one write of a pipe carries whole, whoever else writes to
-// it: stdout goes out in whole lines of at most this much at a time.
+// stdout goes out in whole lines of at most this much at a time: the most
+// that one write of a pipe carries whole, whoever else writes to it.  The
+// Windows runtime turns LF into CR LF through a buffer of 1,025 bytes,
+// written whenever it fills: 512 bytes of text always fit it.
 #ifdef PIPE_BUF
 constexpr std::size_t outsize = PIPE_BUF;
 #else
-constexpr std::size_t outsize = 4096;
+constexpr std::size_t outsize = 512;
 #endif
 
 // The signals that stop a run: Ctrl+C, a kill or a timeout, a lost

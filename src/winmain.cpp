@@ -17,6 +17,7 @@
 #include "winargs.h"
 #include "winerr.h"
 #include "winout.h"
+#include "winstop.h"
 #include "winutf.h"
 #include "winwait.h"
 
@@ -102,6 +103,7 @@ int __wrap___getmainargs(int *argc, char ***argv, char ***envp, int /*glob*/, vo
 	// In this order: at exit the console writer finishes before any wait.
 	keepopen();
 	conspool();
+	catchclose();
 	return r;
 }
 

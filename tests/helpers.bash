@@ -207,3 +207,91 @@ userprefix()
 			"${runner[@]}" wineboot --init >/dev/null 2>&1
 	fi
 }
+
+# switched NAME...: the NAMEs whose ruleset byte is Lynx, one a line, in
+# the order given.
+switched()
+{
+	local n
+	for n in "$@"; do
+		[ "$(od -An -tx1 -j3 -N1 -- "$n" | tr -d ' ')" != 01 ] || printf '%s\n' "$n"
+	done
+}
+
+# waitin PID WHERE: wait until process PID sleeps in the kernel at WHERE,
+# as its wchan names it (pipe_read: the read of a FIFO or a pipe).
+waitin()
+{
+	local i
+	for ((i = 0; i < 1200; i++)); do
+		[[ $(cat "/proc/$1/wchan" 2>/dev/null) != *"$2"* ]] || return 0
+		kill -0 "$1" 2>/dev/null || break
+		sleep 0.05
+	done
+	echo "process $1 did not come to wait at $2"
+	return 1
+}
+
+# recipe NAME: the manual's example marked NAME, as a reader types it.
+recipe()
+{
+	awk -v n="$1" '$0 == ".\\\" recipe: " n { on = 1; next }
+		on && /^\.Bd/ { body = 1; next }
+		body && /^\.Ed/ { exit }
+		body' "$BATS_TEST_DIRNAME/../docs/tolynx.1" | sed -e 's/\\e/\\/g' -e 's/\\&//g'
+}
+
+# onpath: tolynx on PATH, as the manual's examples name it: the program
+# under test, through its runner.
+onpath()
+{
+	mkdir -p bin
+	{
+		echo '#!/bin/sh'
+		printf 'exec'
+		printf ' %q' "${runner[@]}" "$TOLYNX"
+		echo ' "$@"'
+	} >bin/tolynx
+	chmod +x bin/tolynx
+	PATH=$PWD/bin:$PATH
+}
+
+# collection MS JUNK: a folder data of MS files, in data/m, and files
+# that are not .dat files, in data/j, with long names; their names, sorted,
+# in ms.txt and junk.txt.
+collection()
+{
+	local i
+	rm -rf data
+	mkdir -p data/m data/j
+	for ((i = 0; i < $1; i++)); do
+		printf "$MS" >"$(printf 'data/m/level-%050d.dat' "$i")"
+	done
+	for ((i = 0; i < $2; i++)); do
+		printf 'junk' >"$(printf 'data/j/notes-%050d.dat' "$i")"
+	done
+	find data/m -name '*.dat' | sort >ms.txt
+	find data/j -name '*.dat' | sort >junk.txt
+}
+
+# whole REPORT: each line of REPORT is whole, a success line for an MS
+# file or a refusal for a junk one, and each file has exactly one.
+whole()
+{
+	tr -d '\r' <"$1" >lines
+	if grep -vxE 'data/m/level-[0-9]{50}\.dat was successfully altered|data/j/notes-[0-9]{50}\.dat is not a valid \.dat file' lines; then
+		echo "$1: lines cut or merged"
+		return 1
+	fi
+	sed -E 's/ (was successfully altered|is not a valid \.dat file)$//' lines | sort >named
+	sort ms.txt junk.txt | diff - named
+}
+
+# collected: every MS file of the collection is switched, and every other
+# file untouched.
+collected()
+{
+	# shellcheck disable=SC2046 # one name a line, none with a blank
+	all_lynx $(cat ms.txt)
+	for n in $(cat junk.txt); do bytes "$n" 'junk' || return 1; done
+}

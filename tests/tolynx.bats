@@ -465,3 +465,142 @@ close(FD) = 0
 	check 2 '' $'\377: No such file or directory\n'
 }
 
+
+@test "a stop signal at any point: the report names exactly the files switched, and the run ends by it" {
+	need_strace
+	# Each signal is sent as each call of the run starts, in turn: the
+	# files switched are those named before it, each with its line, and
+	# the rest are untouched.
+	for sig in INT TERM HUP; do
+		want=$((128 + $(kill -l "$sig")))
+		stops=
+		for call in openat read lseek write close; do
+			for ((n = 1; n <= 8; n++)); do
+				many 4 'm%d.dat'
+				rc=0
+				"$STRACE" -o /dev/null -e inject="$call:signal=SIG$sig:when=$n" \
+					"$TOLYNX" "${names[@]}" >log 2>err || rc=$?
+				got=$(switched "${names[@]}")
+				k=$(grep -c . <<<"$got" || true)
+				ok=1
+				# The first k files are switched, each with its line.
+				[ "$got" = "$(printf '%s\n' "${names[@]:0:k}")" ] || ok=
+				[ "$(sed 's/ was successfully altered$//' log)" = "$got" ] || ok=
+				[ ! -s err ] || ok=
+				# Ended by the signal, or done before it came.
+				[ "$rc" -eq "$want" ] || { [ "$rc" -eq 0 ] && [ "$k" -eq 4 ]; } || ok=
+				if [ -z "$ok" ]; then
+					echo "SIG$sig at $call $n: status $rc, switched [$got], log:"
+					cat log err
+					return 1
+				fi
+				for m in "${names[@]:k}"; do bytes "$m" "$MS"; done
+				[ "$rc" -eq 0 ] || stops+=" $k"
+			done
+		done
+		# Stopped before the first file, after each, and at the last.
+		for k in 0 1 2 3 4; do
+			[[ "$stops " == *" $k "* ]] || { echo "SIG$sig never stopped the run after $k files:$stops"; return 1; }
+		done
+	done
+}
+
+@test "a wait on a FIFO ends at a signal, with its report, and no later file is taken" {
+	native_only "a FIFO is the Linux build's"
+	printf "$MS" >a
+	printf "$MS" >b
+	mkfifo fifo
+	"${runner[@]}" "$TOLYNX" a fifo b >log 2>err 3>&- &
+	pid=$!
+	waitin "$pid" pipe_read
+	kill -TERM "$pid"
+	rc=0
+	wait "$pid" || rc=$?
+	[ "$rc" -eq 143 ] || { echo "status $rc"; cat err; return 1; }
+	same log $'a was successfully altered\n'
+	same err $'fifo: Interrupted system call\n'
+	bytes a "$LYNX"
+	bytes b "$MS"
+}
+
+@test "a stop signal ignored at the start stays ignored, and the run goes to the end" {
+	native_only "a FIFO is the Linux build's"
+	printf "$MS" >a
+	printf "$MS" >b
+	mkfifo fifo
+	(trap '' INT TERM HUP; exec "${runner[@]}" "$TOLYNX" a fifo b) >log 2>err 3>&- &
+	pid=$!
+	waitin "$pid" pipe_read
+	# An ignored signal is dropped as it is sent.
+	kill -INT "$pid"
+	kill -TERM "$pid"
+	kill -HUP "$pid"
+	printf 'junk' >fifo
+	rc=0
+	wait "$pid" || rc=$?
+	[ "$rc" -eq 126 ] || { echo "status $rc"; cat err; return 1; }
+	same log $'a was successfully altered\nb was successfully altered\n'
+	same err $'fifo is not a valid .dat file\n'
+	bytes b "$LYNX"
+}
+
+@test "a write of the report goes on after a first stop signal, and a second ends the run at once" {
+	native_only "a Linux build's signals"
+	direct_only "an emulator takes the signals itself, and may merge two"
+	many 2000 'f%060d.dat'
+	# More lines than the pipe holds, and no one reads them.
+	mkfifo outfifo
+	exec {r}<>outfifo
+	"$TOLYNX" "${names[@]}" >outfifo 2>err 3>&- &
+	pid=$!
+	waitin "$pid" pipe_write
+	kill -TERM "$pid"
+	# Taken, and the write goes on waiting: nothing pending, still there.
+	for ((i = 0; i < 1200; i++)); do
+		pend=$(awk '/^(SigPnd|ShdPnd):/ { p = p $2 } END { print p }' "/proc/$pid/status")
+		[ "$pend" != 00000000000000000000000000000000 ] || break
+		sleep 0.05
+	done
+	waitin "$pid" pipe_write
+	kill -TERM "$pid"
+	rc=0
+	wait "$pid" || rc=$?
+	exec {r}>&-
+	[ "$rc" -eq 143 ] || { echo "status $rc"; cat err; return 1; }
+	# It ended halfway: most files were never taken.
+	[ "$(switched "${names[@]}" | wc -l)" -lt 1000 ]
+}
+
+@test "stdout is written in whole lines, a full buffer at a time" {
+	need_strace
+	# Lines of 90 bytes, which 4096 does not divide: the writes are the
+	# packing of whole lines into 4096 bytes, no more.
+	many 300 'f%060d.dat'
+	"$STRACE" -o trace -e trace=write -e signal=none "$TOLYNX" "${names[@]}" >log
+	awk -F' = ' '/^write\(1,/ { print $NF }' trace >sizes
+	awk '{ n = length($0) + 1
+		if (held + n > 4096) { print held; held = 0 }
+		held += n }
+		END { print held }' log >packed
+	diff sizes packed
+
+	# A line longer than a write holds goes in pieces; the lines about it
+	# are still whole.
+	d=$(printf 'd%.0s' {1..254})
+	long=$d/$d/$d/$d/$d/$d/$d/$d/$d/$d/$d/$d/$d/$d/$d/$d/x.dat
+	mkdir -p "${long%/*}"
+	many 300 'f%060d.dat'
+	printf "$MS" >"$long"
+	"$STRACE" -o trace -e trace=write -e signal=none "$TOLYNX" "${names[@]:0:150}" "$long" "${names[@]:150}" >log
+	start=$(grep -b -m 1 '^d' log | cut -d: -f1)
+	end=$((start + ${#long} + 26))
+	at=0
+	for n in $(awk -F' = ' '/^write\(1,/ { print $NF }' trace); do
+		at=$((at + n))
+		((n <= 4096)) || { echo "a write of $n bytes"; return 1; }
+		((at <= start || at >= end)) || continue
+		[ "$(tail -c +"$at" log | head -c 1 | od -An -tx1)" = ' 0a' ] ||
+			{ echo "a write ends at byte $at, inside a line"; return 1; }
+	done
+	[ "$at" -eq "$(stat -c %s log)" ]
+}

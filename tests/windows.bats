@@ -375,3 +375,24 @@ EOF
 	same seen $'status 0\n'
 	bytes a.dat "$LYNX"
 }
+
+@test "Ctrl+C stops the run once the file in hand is done, and it ends as Windows ends a program at Ctrl+C" {
+	[ -n "${DISPLAY:-}" ] || skip "no X display: Wine makes a console of a program's own only on one"
+	# A named pipe is a file that waits for its data: Ctrl+C comes while
+	# the program reads it.
+	pipe='\\.\pipe\tolynx-'$$
+	# event | status | stdout | b.dat after
+	while IFS='|' read -r ev st lines after; do
+		printf "$MS" >a.dat
+		printf "$MS" >b.dat
+		"${runner[@]}" "$WINHELP" interrupt "$ev" "$pipe" "$(winpath "$TOLYNX")" a.dat "$pipe" b.dat >seen
+		printf -v lines "$lines"
+		{ same seen "status $st"$'\n' && same out.txt "$lines" &&
+			same err.txt "$pipe is not a valid .dat file"$'\n' && bytes b.dat "$after"; } ||
+			{ echo "case $ev"; return 1; }
+		bytes a.dat "$LYNX"
+	done <<ROWS
+c|3221225786|a.dat was successfully altered\n|$MS
+ignored|126|a.dat was successfully altered\nb.dat was successfully altered\n|$LYNX
+ROWS
+}

@@ -23,6 +23,13 @@
 //	  allfile   the same, stdout to out.txt and stderr to err.txt
 //	  refuse    the same, stdin from NUL, stderr to err.txt, and stdout the
 //	            console's input, a console handle that takes no output
+// winhelp interrupt EVENT PIPE PROG [ARG...]
+//	Makes the named pipe PIPE, for PROG to open as one of its files, and
+//	starts PROG on a console of its own, which the helper shares: stdin
+//	from NUL, stdout to out.txt, stderr to err.txt.  Once PROG has opened
+//	the pipe, sends EVENT to the console, then writes "junk" to the pipe.
+//	Prints "status N".  EVENT is c (Ctrl+C), or ignored (Ctrl+C to a PROG
+//	started with Ctrl+C ignored).  Wine passes on no Ctrl+Break.
 #include <cstdio>
 #include <cwchar>
 #include <string>
@@ -278,6 +285,71 @@ int start(const std::wstring &how, const wchar_t *watch, const std::vector<std::
 	return 0;
 }
 
+HANDLE heardit; // set once the helper has had the console's event
+
+BOOL WINAPI heard(DWORD /*ev*/)
+{
+	(void)SetEvent(heardit);
+	return TRUE;
+}
+
+int interrupt(const std::wstring &ev, const wchar_t *pipe, const std::vector<std::wstring> &args)
+{
+	SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+	HANDLE p = CreateNamedPipeW(pipe, PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096,
+	                            4096, 0, nullptr);
+	(void)FreeConsole();
+	if (p == INVALID_HANDLE_VALUE || AllocConsole() == 0) {
+		std::printf("cannot make the pipe or the console: %lu\n", GetLastError());
+		return 1;
+	}
+	HANDLE nul = CreateFileW(L"NUL", rw, share, &sa, OPEN_EXISTING, 0, nullptr);
+	HANDLE fout = CreateFileW(L"out.txt", GENERIC_WRITE, share, &sa, CREATE_ALWAYS, 0, nullptr);
+	HANDLE ferr = CreateFileW(L"err.txt", GENERIC_WRITE, share, &sa, CREATE_ALWAYS, 0, nullptr);
+	STARTUPINFOW si{};
+	si.cb = sizeof si;
+	si.dwFlags = STARTF_USESTDHANDLES;
+	si.hStdInput = nul;
+	si.hStdOutput = fout;
+	si.hStdError = ferr;
+	PROCESS_INFORMATION pi{};
+	std::wstring cl = cmdline(args);
+	// A process started with Ctrl+C ignored keeps it ignored.
+	const bool ignored = ev == L"ignored";
+	(void)SetConsoleCtrlHandler(nullptr, ignored ? TRUE : FALSE);
+	const bool ok = CreateProcessW(nullptr, cl.data(), nullptr, nullptr, TRUE, 0, nullptr,
+	                               nullptr, &si, &pi) != 0;
+	(void)SetConsoleCtrlHandler(nullptr, FALSE);
+	for (HANDLE h : {nul, fout, ferr})
+		(void)CloseHandle(h);
+	if (!ok) {
+		std::printf("cannot start: %lu\n", GetLastError());
+		return 1;
+	}
+	(void)CloseHandle(pi.hThread);
+	heardit = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+	(void)SetConsoleCtrlHandler(heard, TRUE);
+	if (ConnectNamedPipe(p, nullptr) == 0 && GetLastError() != ERROR_PIPE_CONNECTED) {
+		std::printf("no connection: %lu\n", GetLastError());
+		return 1;
+	}
+	(void)GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+	// The program has the event on a thread of its own, as the helper
+	// has: give it time to run after the helper's has.
+	(void)WaitForSingleObject(heardit, patience);
+	Sleep(1000);
+	DWORD n = 0;
+	(void)WriteFile(p, "junk", 4, &n, nullptr);
+	if (WaitForSingleObject(pi.hProcess, patience) == WAIT_TIMEOUT) {
+		std::printf("hung\n");
+		(void)TerminateProcess(pi.hProcess, 255);
+	}
+	DWORD code = 0;
+	(void)GetExitCodeProcess(pi.hProcess, &code);
+	std::printf("status %lu\n", code);
+	return 0;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t *argv[])
@@ -291,11 +363,14 @@ int wmain(int argc, wchar_t *argv[])
 		until(argv[2], 3600 * 1000);
 		return 0;
 	}
+	if (args.size() >= 4 && args[0] == L"interrupt")
+		return interrupt(args[1], argv[3],
+		                 std::vector<std::wstring>(args.begin() + 3, args.end()));
 	if (args.size() >= 4 && args[0] == L"start")
 		return start(args[1], argv[3],
 		             std::vector<std::wstring>(args.begin() + 3, args.end()));
 	(void)std::fprintf(stderr,
 	                   "usage: winhelp hold FILE RELEASE | idle RELEASE | start HOW WATCH PROG "
-	                   "[ARG...]\n");
+	                   "[ARG...] | interrupt EVENT PIPE PROG [ARG...]\n");
 	return 2;
 }
