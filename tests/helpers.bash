@@ -24,6 +24,7 @@ tolynx_setup()
 	[ -z "${WINHELP:-}" ] || WINHELP=$(realpath "$WINHELP")
 	# The build names strace, or none where it has none; by hand, PATH.
 	STRACE=${STRACE-$(command -v strace || true)}
+	SSHD=${SSHD:-$(command -v sshd || echo /usr/sbin/sshd)}
 	read -ra runner <<<"${TOLYNX_RUNNER:-}"
 	win=
 	nl=$'\n'
@@ -38,6 +39,7 @@ tolynx_setup()
 
 teardown()
 {
+	[ -z "${sshd_pid:-}" ] || kill "$sshd_pid" 2>/dev/null || true
 	((${#scratch[@]} == 0)) || rm -rf "${scratch[@]}"
 	[ -z "${own_tmpdir:-}" ] || rm -rf "$BATS_TEST_TMPDIR"
 }
@@ -278,13 +280,13 @@ collection()
 # file or a refusal for a junk one, and each file has exactly one.
 whole()
 {
-	tr -d '\r' <"$1" >lines
-	if grep -vxE 'data/m/level-[0-9]{50}\.dat was successfully altered|data/j/notes-[0-9]{50}\.dat is not a valid \.dat file' lines; then
+	tr -d '\r' <"$1" >"$BATS_TEST_TMPDIR/.lines"
+	if grep -vxE 'data/m/level-[0-9]{50}\.dat was successfully altered|data/j/notes-[0-9]{50}\.dat is not a valid \.dat file' "$BATS_TEST_TMPDIR/.lines"; then
 		echo "$1: lines cut or merged"
 		return 1
 	fi
-	sed -E 's/ (was successfully altered|is not a valid \.dat file)$//' lines | sort >named
-	sort ms.txt junk.txt | diff - named
+	sed -E 's/ (was successfully altered|is not a valid \.dat file)$//' "$BATS_TEST_TMPDIR/.lines" |
+		sort | diff <(sort ms.txt junk.txt) -
 }
 
 # collected: every MS file of the collection is switched, and every other

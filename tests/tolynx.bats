@@ -604,3 +604,127 @@ close(FD) = 0
 	done
 	[ "$at" -eq "$(stat -c %s log)" ]
 }
+
+@test "runs in parallel into one pipe, stdout and stderr together: every line whole, every file named once" {
+	onpath
+	# Four runs at a time of 200 names each, which a Windows command line
+	# holds: every run writes 18 KB of lines, several buffers, into the
+	# one pipe.
+	for how in xargs parallel; do
+		collection 2400 600
+		case $how in
+		xargs) find data -name '*.dat' -print0 | xargs -0 -r -P 4 -n 200 tolynx 2>&1 | cat >report ;;
+		parallel) find data -name '*.dat' -print0 | parallel -0 -X -u -j 4 -n 200 tolynx 2>&1 | cat >report ;;
+		esac
+		whole report || { echo "with $how"; return 1; }
+		collected
+	done
+}
+
+@test "the manual's recipes for many files run as written" {
+	onpath
+	# recipe | status with junk among the files: xargs's 123 for any run
+	# that failed, or parallel's count of the runs that failed (+: one or more)
+	while read -r r st; do
+		collection 300 100
+		rc=0
+		bash -c "$(recipe "$r")" >out 2>err || rc=$?
+		if [ "$st" = + ]; then ((rc >= 1 && rc <= 101)); else ((rc == st)); fi ||
+			{ echo "$r: status $rc"; cat err; return 1; }
+		case $r in
+		list)
+			sort out | diff ms.txt -
+			for n in $(cat ms.txt); do bytes "$n" "$MS"; done
+			continue
+			;;
+		parallel)
+			# In the order of the names.
+			sed 's/ was successfully altered\r*$//' switched.txt |
+				diff <(find data -type f -name '*.dat' | grep '^data/m/') -
+			;;
+		esac
+		# The report holds the switched files alone, each line whole.
+		tr -d '\r' <switched.txt | sed 's/ was successfully altered$//' | sort | diff ms.txt -
+		if [ "$r" = bar ]; then
+			# The bar shares the terminal with the failure lines.
+			for n in $(cat junk.txt); do grep -q "$n is not a valid .dat file" err; done
+		else
+			cat switched.txt err >report
+			whole report || { echo "recipe $r"; return 1; }
+		fi
+		collected
+	done <<'ROWS'
+list 0
+xargs 123
+parallel +
+bar +
+ROWS
+
+	# With no file found, no run at all: no usage line, and status 0.
+	rm -rf data
+	mkdir data
+	for r in xargs parallel; do
+		bash -c "$(recipe "$r")" >out 2>err
+		[ ! -s switched.txt ] && [ ! -s err ] || { echo "$r with no files:"; cat err; return 1; }
+	done
+}
+
+@test "the manual's recipe for several machines runs as written, over ssh" {
+	native_only "the recipe runs tolynx on Unix machines"
+	onpath
+	# Two logins to an ssh server of the test's own stand for two
+	# machines that mount the same folder.
+	d=$BATS_TEST_TMPDIR/ssh
+	mkdir -m 700 "$d"
+	ssh-keygen -q -t ed25519 -N '' -f "$d/hostkey"
+	ssh-keygen -q -t ed25519 -N '' -f "$d/userkey"
+	cp "$d/userkey.pub" "$d/authorized_keys"
+	[ "$(id -u)" -ne 0 ] || mkdir -p /run/sshd
+	for ((try = 0; try < 10; try++)); do
+		port=$((20000 + RANDOM % 20000))
+		cat >"$d/sshd_config" <<CONF
+ListenAddress 127.0.0.1
+Port $port
+HostKey $d/hostkey
+AuthorizedKeysFile $d/authorized_keys
+PidFile $d/sshd.pid
+StrictModes no
+UsePAM no
+PasswordAuthentication no
+KbdInteractiveAuthentication no
+PermitRootLogin prohibit-password
+SetEnv PATH=$PWD/bin:/usr/bin:/bin
+CONF
+		"$SSHD" -f "$d/sshd_config" -E "$d/sshd.log"
+		for ((i = 0; i < 100; i++)); do
+			[ ! -s "$d/sshd.pid" ] || break 2
+			sleep 0.05
+		done
+	done
+	sshd_pid=$(cat "$d/sshd.pid")
+	cat >"$d/ssh_config" <<CONF
+Host host1 host2
+	HostName 127.0.0.1
+	Port $port
+	User $(id -un)
+	IdentityFile $d/userkey
+	IdentitiesOnly yes
+	BatchMode yes
+	StrictHostKeyChecking no
+	UserKnownHostsFile /dev/null
+	LogLevel ERROR
+CONF
+	# The ssh that parallel runs, which notes the machine it logs in to.
+	printf '#!/bin/sh\necho "$*" >>%q\nexec ssh -F %q "$@"\n' "$d/logins" "$d/ssh_config" >"$d/ssh"
+	chmod +x "$d/ssh"
+	export PARALLEL_SSH=$d/ssh
+	collection 2000 500
+	rc=0
+	bash -c "$(recipe ssh)" >out 2>err || rc=$?
+	((rc >= 1 && rc <= 101)) || { echo "status $rc"; cat err; return 1; }
+	sed 's/ was successfully altered$//' switched.txt | sort | diff ms.txt -
+	cat switched.txt err >report
+	whole report
+	collected
+	grep -q host1 "$d/logins" && grep -q host2 "$d/logins"
+}
