@@ -75,6 +75,28 @@ for ((r = 0; r < 51; r++)); do
 	elapsed "$tolynx" big.dat >>tg
 done
 
+# Scale: 100,000 files, more than one command line holds, in runs of 1000
+# names, one at a time against one on every core (xargs -P), in paired
+# runs.  A figure of what the machine's cores give, not a target.
+sfiles=${SFILES:-100000}
+srounds=${SROUNDS:-5}
+cores=$(nproc)
+mkdir scale
+for ((i = 0; i < sfiles; i++)); do
+	printf '\254\252\002\000' >"scale/s$i.dat"
+done
+snames=(scale/s*.dat)
+sreset() { printf '%s\0' "${snames[@]}" | xargs -0 "$base" 0; }
+# runs N: the files in runs of 1000 names, N at a time.
+runs() { printf '%s\0' "${snames[@]}" | xargs -0 -r -P "$1" -n 1000 "$tolynx"; }
+: >ts1
+: >tsp
+for ((r = 0; r < srounds; r++)); do
+	sreset; elapsed runs 1 >>ts1
+	sreset; elapsed runs "$cores" >>tsp
+done
+rm -rf scale
+
 # The Windows build's lines to Wine's console on a terminal, against the
 # same lines into a file, in paired runs: each run takes its own start-up,
 # which a program kept running makes short and alike.
@@ -127,6 +149,9 @@ tolynx benchmark: $files files of 64 bytes, $rounds paired rounds
   median paired ratio     $mr  (target: <= 1.2)
   1 GiB file              bytes read: $asked (target: 4); calls: $seq
   median time, 1 GiB      ${mg} us  against ${ms} us for a 4-byte file
+Scale: $sfiles files, $srounds paired rounds, $cores cores
+  median time             one run at a time $(median <ts1) us  $cores at a time $(median <tsp) us
+  speedup                 $(awk -v a="$(median <ts1)" -v b="$(median <tsp)" 'BEGIN { printf "%.2f", a / b }')  (a figure, not a target; the kernel-floor ratio above is $mr)
 REPORT
 if [ -n "$winbuild" ]; then
 	wr=$(median <wratios)
