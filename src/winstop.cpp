@@ -44,6 +44,8 @@ static BOOL WINAPI ctrl(DWORD ev)
 	if (ev != CTRL_CLOSE_EVENT && ev != CTRL_LOGOFF_EVENT && ev != CTRL_SHUTDOWN_EVENT)
 		return FALSE;
 	(void)raise(SIGTERM);
+	// The driver's handler returns; only the default action does not.
+	// cppcheck-suppress unreachableCode
 	Sleep(INFINITE);
 	return TRUE;
 }
