@@ -278,10 +278,11 @@ int main(int argc, char *argv[])
 	}
 
 	// Closed here, not left to exit: the close flushes what is left, and
-	// a write that fails only then is reported too.
+	// a write that fails only then is reported too.  A stdout that was
+	// closed all along loses nothing when nothing was left to write.
 	restart(true);
 	errno = 0;
-	outfail(fclose(stdout) == EOF);
+	outfail(fclose(stdout) == EOF && (held > 0 || errno != EBADF));
 	if (outerr != 0) {
 		syserr("stdout", outerr);
 		if (rv == 0)

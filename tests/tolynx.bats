@@ -250,6 +250,12 @@ EOF
 	bytes ms "$LYNX"
 	bytes junk 'junk'
 	bytes lynx "$LYNX"
+
+	# With no line for stdout, a closed one loses nothing.
+	rc=0
+	prog junk lynx >&- 2>err || rc=$?
+	[ "$rc" -eq 125 ] || { echo "stdout closed, nothing to write: status $rc"; return 1; }
+	same err $'junk is not a valid .dat file\nlynx is already set for the Lynx ruleset\n'
 }
 
 @test "a lost success line fails the run, and every file is still handled" {
