@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # bench/run.sh [BUILD_DIR [WINDOWS_BUILD_DIR]]: measures tolynx against the
-# baseline on 10,000 small MS files, and on one 1 GiB file; given a Windows
+# baseline on 10,000 small MS files, and on one 1 GiB file; then 100,000
+# files one run at a time against a run on every core; given a Windows
 # build (with its tests built), also its 10,000 lines to a console against
 # into a file, under Wine.  Needs strace, and script and Wine for Windows.
+# Each figure is printed beside its target; a missed target is a figure
+# too, and only a benchmark that cannot run fails.
 set -euo pipefail
 
 build=$(cd "${1:-build-default}" && pwd)
@@ -12,8 +15,25 @@ base=$build/bench/baseline
 files=10000
 rounds=${ROUNDS:-21}
 
+# The targets, each with the figure it bounds.
+max_calls=6     # system calls per file
+max_ratio=1.2   # median paired time against the baseline
+want_read=4     # bytes read from a 1 GiB file
+max_console=4   # Windows: median paired time, console against file
+
 work=$(mktemp -d "${TMPDIR:-/tmp}/tolynx-bench.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+wine=/usr/lib/wine/wine64
+# Whatever happens, nothing is left running: the Windows helper ends at
+# the file release, Wine's server with it.
+cleanup()
+{
+	if [ -n "$winbuild" ]; then
+		touch "$work/release"
+		WINEPREFIX=$winbuild/tests/wineprefix "${wine%/*}/wineserver" -k 2>/dev/null || true
+	fi
+	rm -rf "$work"
+}
+trap cleanup EXIT
 cd "$work"
 
 for ((i = 0; i < files; i++)); do
@@ -29,20 +49,26 @@ elapsed()
 	"$@" >/dev/null
 	echo $((${EPOCHREALTIME/./} - t0))
 }
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+median() { sort -n "$1" | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+# perfile COUNT: COUNT over the files, to two places.
+perfile() { awk -v c="$1" -v n="$files" 'BEGIN { printf "%.2f", c / n }'; }
+# ratio A B: A over B, to four places.
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.4f\n", a / b }'; }
+# within FIGURE OP TARGET: "" when FIGURE OP TARGET holds, else a note.
+within() { awk -v f="$1" -v t="$3" "BEGIN { exit !(f $2 t) }" || echo "  MISSED"; }
 
 # System calls per file, over the whole run.
 reset
-strace -c -U calls,name -f -o calls "$tolynx" "${names[@]}" >/dev/null
-calls=$(awk '$NF == "total" { print $1 }' calls)
+strace -c -U calls,name -f -o syscalls.tolynx "$tolynx" "${names[@]}" >/dev/null
+calls=$(awk '$NF == "total" { print $1 }' syscalls.tolynx)
 reset
-strace -c -U calls,name -f -o calls "$base" 1 "${names[@]}"
-bcalls=$(awk '$NF == "total" { print $1 }' calls)
+strace -c -U calls,name -f -o syscalls.baseline "$base" 1 "${names[@]}"
+bcalls=$(awk '$NF == "total" { print $1 }' syscalls.baseline)
 
 # Paired runs, the order alternating, so that drift hits both alike.
-: >ratios
-: >tt
-: >tb
+: >times.tolynx
+: >times.baseline
+: >ratios.paired
 for ((r = 0; r < rounds; r++)); do
 	if ((r % 2 == 0)); then
 		reset; t=$(elapsed "$tolynx" "${names[@]}")
@@ -51,9 +77,9 @@ for ((r = 0; r < rounds; r++)); do
 		reset; b=$(elapsed "$base" 1 "${names[@]}")
 		reset; t=$(elapsed "$tolynx" "${names[@]}")
 	fi
-	echo "$t" >>tt
-	echo "$b" >>tb
-	awk -v t="$t" -v b="$b" 'BEGIN { printf "%.4f\n", t / b }' >>ratios
+	echo "$t" >>times.tolynx
+	echo "$b" >>times.baseline
+	ratio "$t" "$b" >>ratios.paired
 done
 rm -f f*.dat
 
@@ -62,17 +88,17 @@ rm -f f*.dat
 printf '\254\252\002\000' >small.dat
 cp small.dat big.dat
 truncate -s 1G big.dat
-strace -P big.dat -o trace "$tolynx" big.dat >/dev/null 2>&1
+strace -P big.dat -o trace.big "$tolynx" big.dat >/dev/null 2>&1
 # Bytes asked of the system for the file, over every kind of read.
-asked=$(awk -F', ' '/^(read|pread64|readv|preadv2?)\(/ { sub(/\).*/, "", $NF); n += $NF } END { print n + 0 }' trace)
-seq=$(awk -F'(' '/^[a-z]/ { printf "%s%s", sep, $1; sep = " " }' trace)
-: >ts
-: >tg
+asked=$(awk -F', ' '/^(read|pread64|readv|preadv2?)\(/ { sub(/\).*/, "", $NF); n += $NF } END { print n + 0 }' trace.big)
+seq=$(awk -F'(' '/^[a-z]/ { printf "%s%s", sep, $1; sep = " " }' trace.big)
+: >times.small
+: >times.big
 for ((r = 0; r < 51; r++)); do
 	printf '\000' | dd of=small.dat bs=1 seek=3 conv=notrunc status=none
 	printf '\000' | dd of=big.dat bs=1 seek=3 conv=notrunc status=none
-	elapsed "$tolynx" small.dat >>ts
-	elapsed "$tolynx" big.dat >>tg
+	elapsed "$tolynx" small.dat >>times.small
+	elapsed "$tolynx" big.dat >>times.big
 done
 
 # Scale: 100,000 files, more than one command line holds, in runs of 1000
@@ -89,11 +115,11 @@ snames=(scale/s*.dat)
 sreset() { printf '%s\0' "${snames[@]}" | xargs -0 "$base" 0; }
 # runs N: the files in runs of 1000 names, N at a time.
 runs() { printf '%s\0' "${snames[@]}" | xargs -0 -r -P "$1" -n 1000 "$tolynx"; }
-: >ts1
-: >tsp
+: >times.onerun
+: >times.wide
 for ((r = 0; r < srounds; r++)); do
-	sreset; elapsed runs 1 >>ts1
-	sreset; elapsed runs "$cores" >>tsp
+	sreset; elapsed runs 1 >>times.onerun
+	sreset; elapsed runs "$cores" >>times.wide
 done
 rm -rf scale
 
@@ -102,7 +128,6 @@ rm -rf scale
 # which a program kept running makes short and alike.
 wrounds=${WROUNDS:-5}
 if [ -n "$winbuild" ]; then
-	wine=/usr/lib/wine/wine64
 	exe=$winbuild/tolynx.exe
 	export WINEPREFIX=$winbuild/tests/wineprefix WINEDEBUG=-all
 	unset DISPLAY
@@ -113,9 +138,9 @@ if [ -n "$winbuild" ]; then
 	done
 	wnames=(w*.dat)
 	wreset() { "$base" 0 "${wnames[@]}"; }
-	: >wc
-	: >wf
-	: >wratios
+	: >times.console
+	: >times.file
+	: >ratios.console
 	for ((r = 0; r < wrounds; r++)); do
 		wreset
 		t0=${EPOCHREALTIME/./}
@@ -125,11 +150,10 @@ if [ -n "$winbuild" ]; then
 		t0=${EPOCHREALTIME/./}
 		"$wine" "$exe" 'w*.dat' >lines.txt
 		f=$((${EPOCHREALTIME/./} - t0))
-		echo "$c" >>wc
-		echo "$f" >>wf
-		awk -v c="$c" -v f="$f" 'BEGIN { printf "%.4f\n", c / f }' >>wratios
+		echo "$c" >>times.console
+		echo "$f" >>times.file
+		ratio "$c" "$f" >>ratios.console
 	done
-	touch release
 	for f in lines.txt shown.txt; do
 		n=$(grep -c 'was successfully altered' "$f")
 		[ "$n" -eq "$files" ] || { echo "the Windows build showed $n lines in $f" >&2; exit 1; }
@@ -137,30 +161,24 @@ if [ -n "$winbuild" ]; then
 	rm -f w*.dat
 fi
 
-mt=$(median <tt)
-mb=$(median <tb)
-mr=$(median <ratios)
-ms=$(median <ts)
-mg=$(median <tg)
+pc=$(perfile "$calls")
+mr=$(median ratios.paired)
 cat <<REPORT
 tolynx benchmark: $files files of 64 bytes, $rounds paired rounds
-  system calls per file   tolynx $(awk -v c="$calls" -v n=$files 'BEGIN { printf "%.2f", c / n }')  baseline $(awk -v c="$bcalls" -v n=$files 'BEGIN { printf "%.2f", c / n }')  (target: tolynx <= 6)
-  median time             tolynx ${mt} us  baseline ${mb} us
-  median paired ratio     $mr  (target: <= 1.2)
-  1 GiB file              bytes read: $asked (target: 4); calls: $seq
-  median time, 1 GiB      ${mg} us  against ${ms} us for a 4-byte file
-Scale: $sfiles files, $srounds paired rounds, $cores cores
-  median time             one run at a time $(median <ts1) us  $cores at a time $(median <tsp) us
-  speedup                 $(awk -v a="$(median <ts1)" -v b="$(median <tsp)" 'BEGIN { printf "%.2f", a / b }')  (a figure, not a target; the kernel-floor ratio above is $mr)
+  system calls per file   tolynx $pc  baseline $(perfile "$bcalls")  (target: tolynx <= $max_calls)$(within "$pc" '<=' "$max_calls")
+  median time             tolynx $(median times.tolynx) us  baseline $(median times.baseline) us
+  median paired ratio     $mr  (target: <= $max_ratio)$(within "$mr" '<=' "$max_ratio")
+  1 GiB file              bytes read: $asked (target: $want_read)$(within "$asked" '==' "$want_read"); calls: $seq
+  median time, 1 GiB      $(median times.big) us  against $(median times.small) us for a 4-byte file
+Scale: $sfiles files in runs of 1000, $srounds paired rounds, $cores cores
+  median time             one run at a time $(median times.onerun) us  $cores at a time $(median times.wide) us
+  speedup                 $(ratio "$(median times.onerun)" "$(median times.wide)")  (a figure, not a target)
 REPORT
 if [ -n "$winbuild" ]; then
-	wr=$(median <wratios)
+	wr=$(median ratios.console)
 	cat <<REPORT
 Windows build under Wine: $files lines, $wrounds paired rounds
-  median time             console $(median <wc) us  file $(median <wf) us
-  median console/file     $wr  (target: <= 4)
+  median time             console $(median times.console) us  file $(median times.file) us
+  median console/file     $wr  (target: <= $max_console)$(within "$wr" '<=' "$max_console")
 REPORT
 fi
-awk -v c="$calls" -v n=$files -v r="$mr" -v a="$asked" -v w="${wr:-0}" \
-	'BEGIN { exit !(c / n <= 6 && r <= 1.2 && a == 4 && w <= 4) }' ||
-	{ echo "a target was missed" >&2; exit 1; }

@@ -6,6 +6,7 @@
 # EIO 5, EACCES 13, EISDIR 21, EFBIG 27, ESPIPE 29; the Windows C runtime's
 # and Wine's are noted where they differ.
 
+# shellcheck disable=SC2059 # fixtures are printf formats, as MS and LYNX
 MS='\254\252\002\000'
 LYNX='\254\252\002\001'
 
@@ -154,8 +155,8 @@ switch_all()
 # the terminal's carriage returns.
 console()
 {
-	script -qec "$1" /dev/null </dev/null >tty || true
-	sed -e 's/\x1b\[[0-9;?]*[A-Za-z]//g' -e 's/\r//g' tty >shown
+	script -qec "$1" /dev/null </dev/null >typescript || true
+	sed -e 's/\x1b\[[0-9;?]*[A-Za-z]//g' -e 's/\r//g' typescript >shown
 }
 
 # winpath FILE: FILE's path as a Windows program sees it through Wine.
@@ -293,7 +294,8 @@ whole()
 # file untouched.
 collected()
 {
-	# shellcheck disable=SC2046 # one name a line, none with a blank
-	all_lynx $(cat ms.txt)
-	for n in $(cat junk.txt); do bytes "$n" 'junk' || return 1; done
+	local n names
+	mapfile -t names <ms.txt
+	all_lynx "${names[@]}"
+	while read -r n; do bytes "$n" 'junk' || return 1; done <junk.txt
 }

@@ -3,6 +3,10 @@
 # the conventions are in helpers.bash, the Windows console's own tests in
 # windows.bats.
 
+# shellcheck disable=SC2059,SC2030,SC2031,SC2154
+# Fixtures are printf formats ($MS, $LYNX, the tables' octal escapes);
+# bats runs each test in a subshell of its own; tolynx_setup, in
+# helpers.bash, sets runner and the rest.
 load helpers
 
 setup()
@@ -225,9 +229,9 @@ EOF
 	prog nope 2>&1 | cat >/dev/null
 	[ "${PIPESTATUS[0]}" -eq 2 ] || { echo "to a pipe: ${PIPESTATUS[0]}"; return 1; }
 	cmd=$(printf '%q ' "${runner[@]}" "$TOLYNX")
-	script -qec "${cmd}nope; echo rc=\$?" /dev/null </dev/null >tty
+	script -qec "${cmd}nope; echo rc=\$?" /dev/null </dev/null >typescript
 	# Wine hides and shows the cursor around each write to its console.
-	sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' tty | grep -q '^rc=2' || { echo "to a terminal:"; cat -v tty; return 1; }
+	sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' typescript | grep -q '^rc=2' || { echo "to a terminal:"; cat -v typescript; return 1; }
 }
 
 @test "with a standard stream closed, no message lands in a data file" {
@@ -265,9 +269,10 @@ EOF
 		for n in a b; do printf "$MS" >"$n"; done
 		: >out
 		rc=0
+		read -ra args <<<"$names"
 		case $where in
-		full) prog $names >/dev/full 2>err || rc=$? ;;
-		closed) prog $names >&- 2>err || rc=$? ;;
+		full) prog "${args[@]}" >/dev/full 2>err || rc=$? ;;
+		closed) prog "${args[@]}" >&- 2>err || rc=$? ;;
 		esac
 		printf -v msg "$msg"
 		check "$st" '' "$msg" || { echo "case $where $names"; return 1; }
@@ -305,6 +310,7 @@ EOF
 	while IFS='|' read -r call err before st msg after; do
 		printf "$before" >"$f"
 		rc=0
+		# shellcheck disable=SC2094 # $f is the program's file, not a stream's
 		"$STRACE" -o /dev/null -P "$f" -e inject="$call:error=$err" "$TOLYNX" "$f" >out 2>err || rc=$?
 		check "$st" '' "$f$msg"$'\n' || { echo "case $call $err"; return 1; }
 		bytes "$f" "$after" || { echo "case $call $err"; return 1; }
@@ -601,13 +607,13 @@ close(FD) = 0
 	start=$(grep -b -m 1 '^d' log | cut -d: -f1)
 	end=$((start + ${#long} + 26))
 	at=0
-	for n in $(awk -F' = ' '/^write\(1,/ { print $NF }' trace); do
+	while read -r n; do
 		at=$((at + n))
 		((n <= 4096)) || { echo "a write of $n bytes"; return 1; }
 		((at <= start || at >= end)) || continue
 		[ "$(tail -c +"$at" log | head -c 1 | od -An -tx1)" = ' 0a' ] ||
 			{ echo "a write ends at byte $at, inside a line"; return 1; }
-	done
+	done < <(awk -F' = ' '/^write\(1,/ { print $NF }' trace)
 	[ "$at" -eq "$(stat -c %s log)" ]
 }
 
@@ -640,7 +646,7 @@ close(FD) = 0
 		case $r in
 		list)
 			sort out | diff ms.txt -
-			for n in $(cat ms.txt); do bytes "$n" "$MS"; done
+			while read -r n; do bytes "$n" "$MS"; done <ms.txt
 			continue
 			;;
 		parallel)
@@ -653,7 +659,7 @@ close(FD) = 0
 		tr -d '\r' <switched.txt | sed 's/ was successfully altered$//' | sort | diff ms.txt -
 		if [ "$r" = bar ]; then
 			# The bar shares the terminal with the failure lines.
-			for n in $(cat junk.txt); do grep -q "$n is not a valid .dat file" err; done
+			while read -r n; do grep -q "$n is not a valid .dat file" err; done <junk.txt
 		else
 			cat switched.txt err >report
 			whole report || { echo "recipe $r"; return 1; }
@@ -707,6 +713,7 @@ CONF
 			sleep 0.05
 		done
 	done
+	# shellcheck disable=SC2034 # teardown stops it
 	sshd_pid=$(cat "$d/sshd.pid")
 	cat >"$d/ssh_config" <<CONF
 Host host1 host2

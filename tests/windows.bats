@@ -5,6 +5,10 @@
 # window ones need an X display ($DISPLAY), as Wine opens a window only on
 # one, and the helper program $WINHELP.
 
+# shellcheck disable=SC2059,SC2030,SC2031,SC2154
+# Fixtures are printf formats ($MS, $LYNX, the tables' octal escapes);
+# bats runs each test in a subshell of its own; tolynx_setup, in
+# helpers.bash, sets runner and the rest.
 load helpers
 
 setup()
@@ -206,18 +210,18 @@ plain.dat: acaa0201
 	mkfifo fifo
 	exec {w}<>fifo
 	cmd=$(printf '%q ' "${runner[@]}" "$TOLYNX")
-	script -qec "${cmd}a.dat fifo" /dev/null </dev/null >tty &
+	script -qec "${cmd}a.dat fifo" /dev/null </dev/null >typescript &
 	pid=$!
 	seen=
 	for ((i = 0; i < 1200; i++)); do
-		grep -q 'a.dat was successfully altered' tty && seen=1 && break
+		grep -q 'a.dat was successfully altered' typescript && seen=1 && break
 		sleep 0.05
 	done
 	printf 'junk' >&"$w"
 	wait "$pid" || true
 	exec {w}>&-
-	[ -n "$seen" ] || { echo "not shown while the FIFO waited:"; cat -v tty; return 1; }
-	sed -e 's/\x1b\[[0-9;?]*[A-Za-z]//g' -e 's/\r//g' tty >shown
+	[ -n "$seen" ] || { echo "not shown while the FIFO waited:"; cat -v typescript; return 1; }
+	sed -e 's/\x1b\[[0-9;?]*[A-Za-z]//g' -e 's/\r//g' typescript >shown
 	diff shown - <<<$'a.dat was successfully altered\nfifo is not a valid .dat file'
 }
 

@@ -32,6 +32,7 @@ start)
 	fi
 	# The server writes the prefix's registry as it ends: a test copies it.
 	"${wine%/*}/wineserver" -w
+	# shellcheck disable=SC1003 # tr's \\ is one backslash
 	release=Z:$(printf '%s' "$dir/release" | tr / '\\')
 	"$wine" "$help" idle "$release" </dev/null >"$dir/idle.log" 2>&1 &
 	# Up before any test starts a program of its own beside it.

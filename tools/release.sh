@@ -6,6 +6,14 @@ set -euo pipefail
 # No grep -q on a pipe: under pipefail the writer's SIGPIPE would fail it.
 cd "$(dirname "$0")/.."
 
+# The binaries are built from the working tree and the source tarball from
+# HEAD: they hold the same code only when no tracked file differs from it.
+changed=$(git diff --name-only HEAD --)
+if [ -n "$changed" ]; then
+	echo "release.sh: tracked files differ from HEAD; commit or stash them: ${changed//$'\n'/ }" >&2
+	exit 1
+fi
+
 # Every program the release needs, each with the Debian package that
 # brings it, checked before anything is built: a release must not differ
 # with what happened to be installed.
@@ -19,6 +27,14 @@ need=(
 )
 missing=()
 pkgs=()
+# The ARM packages' dependencies are read from the ARM libc6, installed
+# beside the machine's own (dpkg --add-architecture arm64 armhf).
+for p in libc6:arm64 libc6:armhf; do
+	dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep 'ok installed' >/dev/null || {
+		missing+=("$p")
+		pkgs+=("$p")
+	}
+done
 for n in "${need[@]}"; do
 	p=$(command -v "${n%%:*}") || true
 	if [ ! -x "$p" ] || [ ! -f "$p" ]; then
@@ -27,7 +43,8 @@ for n in "${need[@]}"; do
 	fi
 done
 if ((${#missing[@]})); then
-	echo "release.sh: missing ${missing[*]}; install the Debian packages: ${pkgs[*]}" >&2
+	echo "release.sh: missing ${missing[*]}; install the Debian packages: ${pkgs[*]}" \
+		"(the :arm64 and :armhf ones after dpkg --add-architecture arm64 armhf)" >&2
 	exit 1
 fi
 
@@ -50,15 +67,27 @@ build()
 # The source: the commit's tracked files under one top folder.
 git archive --format=tar --prefix="tolynx-$ver/" HEAD | gzip -9n >"dist/tolynx-$ver.tar.gz"
 
-# The x86-64 packages.  The .deb's library dependencies must have been found.
-build x86_64
-(cd "$work/x86_64" && cpack -G DEB >/dev/null && cpack -G RPM >/dev/null)
-cp "$work/x86_64/tolynx_${ver}_amd64.deb" dist/
-cp "$work/x86_64/tolynx-${ver}-1.x86_64.rpm" dist/
-if ! dpkg-deb -f "dist/tolynx_${ver}_amd64.deb" Depends | grep libc6 >/dev/null; then
-	echo "release.sh: the .deb has no library dependencies" >&2
-	exit 1
-fi
+# The packages, a .deb for each architecture and an .rpm for the 64-bit
+# ones.  dpkg-shlibdeps finds a .deb's library dependencies in the libc6
+# of its architecture, a foreign one for ARM; they must have been found.
+for arch in amd64 arm64 armhf; do
+	case $arch in
+	amd64) tc=() rpmarch=x86_64 ;;
+	arm64) tc=(--toolchain cmake/linux-aarch64.cmake) rpmarch=aarch64 ;;
+	armhf) tc=(--toolchain cmake/linux-armhf.cmake) rpmarch= ;;
+	esac
+	build "pkg-$arch" "${tc[@]}"
+	(cd "$work/pkg-$arch" && DEB_HOST_ARCH=$arch cpack -G DEB >/dev/null)
+	cp "$work/pkg-$arch/tolynx_${ver}_$arch.deb" dist/
+	if ! dpkg-deb -f "dist/tolynx_${ver}_$arch.deb" Depends | grep libc6 >/dev/null; then
+		echo "release.sh: the $arch .deb has no library dependencies" >&2
+		exit 1
+	fi
+	if [ -n "$rpmarch" ]; then
+		(cd "$work/pkg-$arch" && cpack -G RPM >/dev/null)
+		cp "$work/pkg-$arch/tolynx-${ver}-1.$rpmarch.rpm" dist/
+	fi
+done
 
 # Static Linux binaries.  Each is shown static by its program headers,
 # which name no interpreter, and is then run on a sample: the x86-64 one
