@@ -38,8 +38,18 @@ static cause out;                    // the first failed write of stdout
 static bool outdone;                 // stdout is closed: its failure is the one left to tell
 static std::array<char, 1024> words; // the system's words, as UTF-8
 
+// A write to a pipe whose reader has gone: the runtime says EINVAL, where
+// Unix says EPIPE, and so does the layer.
+static void pipegone()
+{
+	const unsigned long e = _doserrno;
+	if (e == ERROR_BROKEN_PIPE || e == ERROR_NO_DATA || e == ERROR_PIPE_NOT_CONNECTED)
+		errno = EPIPE;
+}
+
 static void keep(cause &c)
 {
+	pipegone();
 	if (c.err == 0)
 		c = {errno, _doserrno};
 }
@@ -62,6 +72,7 @@ static bool plain(const cause &c)
 	    {ENOENT, ERROR_FILE_NOT_FOUND},   {ENOENT, ERROR_PATH_NOT_FOUND},
 	    {EACCES, ERROR_ACCESS_DENIED},    {ENOSPC, ERROR_DISK_FULL},
 	    {ENOSPC, ERROR_HANDLE_DISK_FULL}, {EPIPE, ERROR_BROKEN_PIPE},
+	    {EPIPE, ERROR_NO_DATA},           {EPIPE, ERROR_PIPE_NOT_CONNECTED},
 	    {EBADF, ERROR_INVALID_HANDLE},    {EMFILE, ERROR_TOO_MANY_OPEN_FILES},
 	};
 	return std::ranges::any_of(

@@ -101,7 +101,7 @@ int __wrap___getmainargs(int *argc, char ***argv, char ***envp, int /*glob*/, vo
 	*argc = static_cast<int>(args->size());
 	*argv = ptrs->data();
 	// In this order: at exit the console writer finishes before any wait.
-	keepopen();
+	keepopen(words.size() < 2);
 	conspool();
 	catchclose();
 	return r;

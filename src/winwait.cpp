@@ -31,8 +31,12 @@ static bool shown(HWND w)
 	return GetClassNameW(w, cls, 32) > 0 && std::wstring_view(cls) == L"PseudoConsoleWindow";
 }
 
+static bool bare; // started with no file
+
 static void waitkey()
 {
+	constexpr std::wstring_view hint =
+	    L"Drop .dat files onto tolynx.exe to switch them, or run it from a command prompt.\r\n";
 	constexpr std::wstring_view prompt = L"Press any key to close this window . . . ";
 	const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE;
 	const DWORD rw = GENERIC_READ | GENERIC_WRITE;
@@ -40,6 +44,9 @@ static void waitkey()
 	HANDLE out = CreateFileW(L"CONOUT$", rw, share, nullptr, OPEN_EXISTING, 0, nullptr);
 	DWORD n = 0;
 
+	// The hint is for the window alone, never for stdout or stderr.
+	if (in != INVALID_HANDLE_VALUE && out != INVALID_HANDLE_VALUE && bare)
+		(void)WriteConsoleW(out, hint.data(), static_cast<DWORD>(hint.size()), &n, nullptr);
 	if (in != INVALID_HANDLE_VALUE && out != INVALID_HANDLE_VALUE &&
 	    WriteConsoleW(out, prompt.data(), static_cast<DWORD>(prompt.size()), &n, nullptr) !=
 	        0) {
@@ -58,7 +65,7 @@ static void waitkey()
 		(void)CloseHandle(out);
 }
 
-void keepopen()
+void keepopen(bool nofile)
 {
 	DWORD ids[2];
 	STARTUPINFOW si{};
@@ -67,6 +74,8 @@ void keepopen()
 
 	if (GetConsoleProcessList(ids, 2) == 1 && onconsole(STD_INPUT_HANDLE) &&
 	    (onconsole(STD_OUTPUT_HANDLE) || onconsole(STD_ERROR_HANDLE)) && !hidden &&
-	    shown(GetConsoleWindow()))
+	    shown(GetConsoleWindow())) {
+		bare = nofile;
 		(void)atexit(waitkey);
+	}
 }

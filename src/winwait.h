@@ -5,5 +5,6 @@
 
 // Decides, at start-up, whether the console is such a window, one that a
 // person is at: then, at exit, after the last line, the program asks for a
-// key and waits for it.
-void keepopen();
+// key and waits for it.  Started with no file, as by a double-click, it
+// first tells there how it is used.
+void keepopen(bool nofile);

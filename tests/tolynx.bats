@@ -288,18 +288,13 @@ EOF
 @test "a reader that leaves early: every file is switched, and the run fails" {
 	# Far more output than a pipe holds, so that writes go on after head has left.
 	many 3000 'f%040d.dat'
-	if [ -n "$win" ]; then
-		# Too many for a Windows command line: the program matches them.
-		prog 'f*.dat' 2>err | head -n 1 >out
-		rc=${PIPESTATUS[0]}
-		# The runtime calls a pipe with no reader EINVAL; the system's
-		# words, as Wine gives them, say what happened.
-		check 22 "${names[0]} was successfully altered"$'\n' $'stdout: Pipe not connected.\n'
-	else
-		prog "${names[@]}" 2>err | head -n 1 >out
-		rc=${PIPESTATUS[0]}
-		check 32 "${names[0]} was successfully altered"$'\n' $'stdout: Broken pipe\n'
-	fi
+	# Too many for a Windows command line: there the program matches them.
+	# Its runtime calls a pipe with no reader EINVAL; it says EPIPE, as Unix.
+	args=("${names[@]}")
+	[ -z "$win" ] || args=('f*.dat')
+	prog "${args[@]}" 2>err | head -n 1 >out
+	rc=${PIPESTATUS[0]}
+	check 32 "${names[0]} was successfully altered"$'\n' $'stdout: Broken pipe\n'
 	all_lynx "${names[@]}"
 }
 

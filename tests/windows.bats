@@ -333,6 +333,22 @@ EOF
 	bytes a.dat "$LYNX"
 }
 
+@test "started from Explorer with no file, it tells in its window how it is used, and waits" {
+	start explorer +
+	diff shown - <<EOF
+Usage: $(winpath "$TOLYNX") DATFILE ...
+Drop .dat files onto tolynx.exe to switch them, or run it from a command prompt.
+Press any key to close this window . . .
+waited
+status 127
+EOF
+	# In its window only: stdout and stderr, which scripts read, never hold it.
+	start allfile -
+	diff shown - <<<'status 127'
+	same out.txt ''
+	same err.txt "Usage: $(winpath "$TOLYNX") DATFILE ..."$'\n'
+}
+
 @test "it waits only in a window of its own that a person is at, never for a script" {
 	# how | what is seen after the program's lines.  A detached program
 	# has no stdout, and its line is lost: EBADF, as for a closed one.

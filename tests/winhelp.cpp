@@ -9,7 +9,8 @@
 //	at most: while it runs, Wine's own processes stay up for the tests.
 // winhelp start HOW WATCH PROG [ARG...]
 //	Starts PROG as HOW says, and prints what a person would see: once the
-//	file WATCH (- for none) has its ruleset byte switched, the text of
+//	file WATCH (- for none; + for none, but read the console all the same,
+//	two seconds after the start) has its ruleset byte switched, the text of
 //	PROG's console; "waited" if PROG then waited for a key, which is
 //	pressed; "hung" if it did not end by itself; and "status N".
 //	HOW is one of
@@ -252,8 +253,12 @@ int start(const std::wstring &how, const wchar_t *watch, const std::vector<std::
 		}
 	} else {
 		// Attached only once the program is well past its start, whose
-		// count of the console's processes must not see this one.
-		for (DWORD t = 0; t < patience && !switched(watch); t += 20) {
+		// count of the console's processes must not see this one.  With
+		// no file to watch (+), two seconds stand for that.
+		if (std::wcscmp(watch, L"+") == 0)
+			(void)WaitForSingleObject(h, 2000);
+		for (DWORD t = 0; t < patience && std::wcscmp(watch, L"+") != 0 && !switched(watch);
+		     t += 20) {
 			if (WaitForSingleObject(h, 20) == WAIT_OBJECT_0)
 				break;
 		}
