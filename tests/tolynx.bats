@@ -44,11 +44,15 @@ setup()
 	# name | bytes | status | message after the name, or "ok" | bytes after
 	while IFS='|' read -r name in st msg after; do
 		printf "$in" >"$name"
+		# Only a switched file gets a new modification time.
+		touch -d @1000000000 "$name"
 		tx "$name"
 		if [ "$msg" = ok ]; then
 			check "$st" "$name was successfully altered"$'\n' ''
+			[ "$(stat -c %Y "$name")" -gt 1000000000 ] || { echo "case $name: the time kept"; return 1; }
 		else
 			check "$st" '' "$name$msg"$'\n'
+			[ "$(stat -c %Y "$name")" -eq 1000000000 ] || { echo "case $name: a new time"; return 1; }
 		fi
 		bytes "$name" "$after" || { echo "case $name"; return 1; }
 	done <<'EOF'
@@ -76,34 +80,28 @@ EOF
 }
 
 @test "the run status is the last failure's, whatever follows it" {
-	printf "$MS" >ms1
-	printf "$MS" >ms2
-	printf 'junk' >junk
-	printf "$LYNX" >lynx
-
-	tx ms1 ms1
-	check 125 $'ms1 was successfully altered\n' $'ms1 is already set for the Lynx ruleset\n'
-
-	tx junk ms2
-	check 126 $'ms2 was successfully altered\n' $'junk is not a valid .dat file\n'
-	bytes ms2 "$LYNX"
-
-	printf "$MS" >ms1
-	tx ms1 missing
-	check 2 $'ms1 was successfully altered\n' $'missing: No such file or directory\n'
-	bytes ms1 "$LYNX"
-
-	tx lynx junk
-	check 126 '' $'lynx is already set for the Lynx ruleset\njunk is not a valid .dat file\n'
-	tx junk lynx
-	check 125 '' $'junk is not a valid .dat file\nlynx is already set for the Lynx ruleset\n'
-	tx missing junk lynx ms1
-	[ "$rc" -eq 125 ]
-	bytes junk 'junk'
-
-	# A system failure after a refusal counts as much as one before it.
-	tx junk missing
-	check 2 '' $'junk is not a valid .dat file\nmissing: No such file or directory\n'
+	# names | status | stdout | stderr, each row on fresh files
+	while IFS='|' read -r names st out err; do
+		printf "$MS" >ms1
+		printf "$MS" >ms2
+		printf 'junk' >junk
+		printf "$LYNX" >lynx
+		read -ra args <<<"$names"
+		tx "${args[@]}"
+		printf -v out "$out"
+		printf -v err "$err"
+		check "$st" "$out" "$err" || { echo "case $names"; return 1; }
+		bytes junk 'junk'
+		bytes lynx "$LYNX"
+	done <<'ROWS'
+ms1 ms1|125|ms1 was successfully altered\n|ms1 is already set for the Lynx ruleset\n
+junk ms2|126|ms2 was successfully altered\n|junk is not a valid .dat file\n
+ms1 missing|2|ms1 was successfully altered\n|missing: No such file or directory\n
+lynx junk|126||lynx is already set for the Lynx ruleset\njunk is not a valid .dat file\n
+junk lynx|125||junk is not a valid .dat file\nlynx is already set for the Lynx ruleset\n
+missing junk lynx ms1|125|ms1 was successfully altered\n|missing: No such file or directory\njunk is not a valid .dat file\nlynx is already set for the Lynx ruleset\n
+junk missing|2||junk is not a valid .dat file\nmissing: No such file or directory\n
+ROWS
 }
 
 @test "a name that does not exist is reported and not created" {
@@ -177,16 +175,49 @@ EOF
 	fi
 }
 
-@test "a failed seek is the system's report and error number" {
-	# A FIFO opens for update and yields an MS header, but cannot seek.
+@test "a FIFO's header gets its verdict, and an MS one fails at the seek" {
+	# A FIFO opens for update and yields a header, but cannot seek.
 	# Windows would take the byte as more data: the Windows build refuses
 	# to seek on anything but a file on a disk, with ESPIPE as here.
 	mkfifo fifo
-	exec {w}<>fifo
-	printf "$MS" >&"$w"
-	tx fifo
-	exec {w}>&-
-	check 29 '' $'fifo: Illegal seek\n'
+	# bytes fed | status | message after the name
+	while IFS='|' read -r fed st msg; do
+		exec {w}<>fifo
+		printf "$fed" >&"$w"
+		tx fifo
+		exec {w}>&-
+		check "$st" '' "fifo$msg"$'\n' || { echo "fed $fed"; return 1; }
+	done <<ROWS
+$MS|29|: Illegal seek
+$LYNX|125| is already set for the Lynx ruleset
+junk|126| is not a valid .dat file
+ROWS
+}
+
+@test "a symbolic link is followed: the file it points to is switched, and the link stays a link" {
+	printf "$MS" >target
+	ln -s target link
+	tx link
+	check 0 $'link was successfully altered\n' ''
+	bytes target "$LYNX"
+	[ -L link ] && [ "$(readlink link)" = target ]
+}
+
+@test "the superuser switches a file without write permission" {
+	native_only "Wine refuses a read-only file to every user"
+	printf "$MS" >ro
+	chmod 444 ro
+	# Outside root, root of a user namespace of the test's own.
+	as=()
+	if [ "$(id -u)" -ne 0 ]; then
+		unshare -r true 2>/dev/null || skip "this machine gives the test no user namespace"
+		as=(unshare -r)
+	fi
+	rc=0
+	"${as[@]}" "${runner[@]}" "$TOLYNX" ro >out 2>err || rc=$?
+	check 0 $'ro was successfully altered\n' ''
+	bytes ro "$LYNX"
+	[ "$(stat -c %a ro)" = 444 ]
 }
 
 @test "a file-size limit fails the write, and the run goes on" {
@@ -263,39 +294,57 @@ EOF
 }
 
 @test "a lost success line fails the run, and every file is still handled" {
-	# A full disk, and a closed stdout.
-	# where | names | status | stderr
-	while IFS='|' read -r where names st msg; do
-		for n in a b; do printf "$MS" >"$n"; done
-		: >out
+	# Far more output than a pipe holds, for a reader that leaves early;
+	# too many for a Windows command line, where the program matches them.
+	many 3000 'f%040d.dat'
+	lots=("${names[@]}")
+	[ -z "$win" ] || lots=('f*.dat')
+	left=
+	# how | names (MANY: the 3000) | lines that reach stdout | status | stderr
+	while IFS='|' read -r how list seen st msg; do
+		printf "$MS" >a
+		printf "$MS" >b
+		[ "$list" != MANY ] || for n in "${names[@]}"; do printf "$MS" >"$n"; done
+		args=("${lots[@]}")
+		[ "$list" = MANY ] || read -ra args <<<"$list"
 		rc=0
-		read -ra args <<<"$names"
-		case $where in
+		: >out
+		case $how in
 		full) prog "${args[@]}" >/dev/full 2>err || rc=$? ;;
 		closed) prog "${args[@]}" >&- 2>err || rc=$? ;;
+		# A reader that leaves after SEEN lines.
+		leaves)
+			prog "${args[@]}" 2>err | head -n "$seen" >out
+			rc=${PIPESTATUS[0]}
+			;;
+		# The last place a write can fail: the close of stdout.
+		close)
+			if ((${#runner[@]})) || [ -z "$STRACE" ]; then
+				left+=" $how"
+				continue
+			fi
+			"$STRACE" -o /dev/null -P "$(pwd -P)/log" -e inject=close:error=EIO \
+				"$TOLYNX" "${args[@]}" >log 2>err || rc=$?
+			cp log out
+			;;
 		esac
+		named=("${names[@]}")
+		[ "$list" = MANY ] || read -ra named <<<"${list/missing/}"
+		want=$(printf '%s was successfully altered\n' "${named[@]}" | head -n "$seen")
+		[ -z "$want" ] || want+=$'\n'
 		printf -v msg "$msg"
-		check "$st" '' "$msg" || { echo "case $where $names"; return 1; }
-		for n in a b; do bytes "$n" "$LYNX" || { echo "case $where $names"; return 1; }; done
-	done <<'EOF'
-full|a b|28|stdout: No space left on device\n
-full|a missing b|2|missing: No such file or directory\nstdout: No space left on device\n
-closed|a b|9|stdout: Bad file descriptor\n
-closed|a missing b|2|missing: No such file or directory\nstdout: Bad file descriptor\n
-EOF
-}
-
-@test "a reader that leaves early: every file is switched, and the run fails" {
-	# Far more output than a pipe holds, so that writes go on after head has left.
-	many 3000 'f%040d.dat'
-	# Too many for a Windows command line: there the program matches them.
-	# Its runtime calls a pipe with no reader EINVAL; it says EPIPE, as Unix.
-	args=("${names[@]}")
-	[ -z "$win" ] || args=('f*.dat')
-	prog "${args[@]}" 2>err | head -n 1 >out
-	rc=${PIPESTATUS[0]}
-	check 32 "${names[0]} was successfully altered"$'\n' $'stdout: Broken pipe\n'
-	all_lynx "${names[@]}"
+		check "$st" "$want" "$msg" || { echo "case $how $list"; return 1; }
+		all_lynx "${named[@]}" || { echo "case $how $list"; return 1; }
+	done <<'ROWS'
+full|a b|0|28|stdout: No space left on device\n
+full|a missing b|0|2|missing: No such file or directory\nstdout: No space left on device\n
+closed|a b|0|9|stdout: Bad file descriptor\n
+closed|a missing b|0|2|missing: No such file or directory\nstdout: Bad file descriptor\n
+leaves|MANY|1|32|stdout: Broken pipe\n
+leaves|a b|2|0|
+close|a b|2|5|stdout: Input/output error\n
+ROWS
+	[ -z "$left" ] || skip "rows that need strace of the program itself:$left"
 }
 
 @test "every call on the file can fail: the system's report and number, the file untouched" {
@@ -351,32 +400,23 @@ EOF
 	[ "$(stat -c %s log)" -eq 1024 ] # the limit was met
 }
 
-@test "a failed close of stdout fails the run, and every file is still switched" {
-	need_strace
-	many 3 'm%d.dat'
-	rc=0
-	"$STRACE" -o /dev/null -P "$(pwd -P)/log" -e inject=close:error=EIO \
-		"$TOLYNX" "${names[@]}" >log 2>err || rc=$?
-	[ "$rc" -eq 5 ] || { echo "status $rc"; cat err; return 1; }
-	same err $'stdout: Input/output error\n'
-	same log $'m0.dat was successfully altered\nm1.dat was successfully altered\nm2.dat was successfully altered\n'
-	all_lynx "${names[@]}"
-}
-
 @test "the file is asked for its 4 header bytes and given 1 byte at offset 3" {
 	need_strace
 	f=$(pwd -P)/ms
 	{ printf "$MS"; head -c 100000 /dev/zero; } >"$f"
-	"$STRACE" -o trace -P "$f" "$TOLYNX" "$f" >/dev/null
-	# The descriptor's number and the spacing are the system's.
-	sed -E 's/ +=/ =/; s/^(openat.*) = [0-9]+$/\1 = FD/; s/^([a-z]+)\([0-9]+/\1(FD/' trace >calls
-	same calls "openat(AT_FDCWD, \"$f\", O_RDWR) = FD
-read(FD, \"\\254\\252\\2\\0\", 4) = 4
-lseek(FD, 3, SEEK_SET) = 3
-write(FD, \"\\1\", 1) = 1
-close(FD) = 0
-+++ exited with 0 +++
-"
+	"$STRACE" -o trace -P "$f" -e trace=read,pread64,readv,preadv,preadv2,write,pwrite64,writev,pwritev,pwritev2,lseek \
+		"$TOLYNX" "$f" >/dev/null
+	# What was asked of the file, wherever the calls put the offset: the
+	# bytes asked for, and each byte written with its offset.
+	awk -F'[(), ]+' '
+		/^(read|readv)\(/ { asked += $(NF - 2); at += $NF }
+		/^(pread64|preadv2?)\(/ { asked += $(NF - 3) }
+		/^lseek\(/ && $4 == "SEEK_SET" { at = $3 }
+		/^(write|writev)\(/ { print "wrote", $3, $(NF - 2), "at", at; at += $NF }
+		/^(pwrite64|pwritev2?)\(/ { print "wrote", $3, $(NF - 3), "at", $(NF - 2) }
+		END { print "asked", asked }' trace >asked
+	same asked $'wrote "\\1" 1 at 3\nasked 4\n'
+	cmp <(printf "$LYNX"; head -c 100000 /dev/zero) "$f"
 }
 
 @test "a 32-bit build opens files for large-file access" {

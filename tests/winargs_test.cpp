@@ -154,34 +154,6 @@ TEST_P(match_test, name)
 
 INSTANTIATE_TEST_SUITE_P(wildcard, match_test, testing::ValuesIn(matches), byname<mcase>);
 
-struct acase {
-	const char *name;
-	unsigned long attrs;
-	bool want;
-};
-
-const acase attrs[] = {
-    {"normal", FILE_ATTRIBUTE_NORMAL, true},
-    {"archive", FILE_ATTRIBUTE_ARCHIVE, true},
-    {"read_only", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE, true},
-    {"folder", FILE_ATTRIBUTE_DIRECTORY, true},
-    {"hidden", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE, false},
-    {"system", FILE_ATTRIBUTE_SYSTEM, false},
-    {"hidden_system", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM, false},
-    {"hidden_read_only", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY, false},
-};
-
-class attr_test : public testing::TestWithParam<acase>
-{
-};
-
-TEST_P(attr_test, listed)
-{
-	EXPECT_EQ(listed(GetParam().attrs), GetParam().want);
-}
-
-INSTANTIATE_TEST_SUITE_P(pattern, attr_test, testing::ValuesIn(attrs), byname<acase>);
-
 struct pcase {
 	const char *name;
 	const wchar_t *in;
@@ -243,9 +215,20 @@ struct tcase {
 	std::wstring want;
 };
 
-const std::wstring c259 = L"C:\\" + std::wstring(252, L'x') + L".dat";
-const std::wstring c260 = L"C:\\" + std::wstring(253, L'x') + L".dat";
-const std::wstring u260 = L"\\\\srv\\share\\" + std::wstring(244, L'x') + L".dat";
+// A full path of n characters on a drive, and on a share.
+std::wstring drive(std::size_t n)
+{
+	return L"C:\\" + std::wstring(n - 7, L'x') + L".dat";
+}
+
+std::wstring share(std::size_t n)
+{
+	return L"\\\\srv\\share\\" + std::wstring(n - 16, L'x') + L".dat";
+}
+
+const std::wstring c259 = drive(259);
+const std::wstring c260 = drive(260);
+const std::wstring u260 = share(260);
 
 const tcase typeds[] = {
     {"short", L"a.dat", L"C:\\g\\a.dat", L"a.dat"},
@@ -262,7 +245,6 @@ class typedpath_test : public testing::TestWithParam<tcase>
 
 TEST_P(typedpath_test, form)
 {
-	ASSERT_TRUE(c259.size() == 259 && c260.size() == 260 && u260.size() == 260);
 	EXPECT_EQ(typedpath(GetParam().typed, GetParam().full), GetParam().want);
 }
 

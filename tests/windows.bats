@@ -17,21 +17,6 @@ setup()
 	windows_only "the Windows build's own"
 }
 
-@test "the start-up code expands *.dat: each match once, the rest untouched" {
-	for n in a b c; do printf "$MS" >"$n.dat"; done
-	printf "$MS" >d.txt
-	printf "$MS" >dat
-	tx '*.dat'
-	[ "$rc" -eq 0 ] || { echo "status $rc"; cat err; return 1; }
-	same err ''
-	# The order is the start-up code's; each match comes once.
-	sort out >sorted
-	same sorted $'a.dat was successfully altered\nb.dat was successfully altered\nc.dat was successfully altered\n'
-	for n in a b c; do bytes "$n.dat" "$LYNX"; done
-	bytes d.txt "$MS"
-	bytes dat "$MS"
-}
-
 @test "a pattern that matches nothing names no file, as a Unix shell's does" {
 	printf "$MS" >a.txt
 	tx 'none*.dat' 'a?.dat' 'nodir\*.dat'
@@ -69,13 +54,13 @@ setup()
 }
 
 @test "*.dat and ?.dat match long names alone, each once, in order" {
-	for n in a.dat b.DAT 'x[1].dat' level.datx level.dat_old longfilename.data c.txt ab.dat; do
+	for n in a.dat b.DAT 'x[1].dat' level.datx level.dat_old longfilename.data c.txt dat ab.dat; do
 		printf "$MS" >"$n"
 	done
 	tx '*.dat'
 	check 0 $'a.dat was successfully altered\nab.dat was successfully altered\nb.DAT was successfully altered\nx[1].dat was successfully altered\n' ''
 	for n in a.dat ab.dat b.DAT 'x[1].dat'; do bytes "$n" "$LYNX"; done
-	for n in level.datx level.dat_old longfilename.data c.txt; do bytes "$n" "$MS"; done
+	for n in level.datx level.dat_old longfilename.data c.txt dat; do bytes "$n" "$MS"; done
 
 	for n in a.dat ab.dat b.DAT 🎲.dat; do printf "$MS" >"$n"; done
 	tx '?.dat'
