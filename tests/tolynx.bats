@@ -465,13 +465,20 @@ EOF
 		umount ro
 		skip "this machine does not let the test remount read-only"
 	fi
-	tx ro/ms
-	umount ro
 	if [ -n "$win" ]; then
 		# Wine reports a read-only mount as access denied, which is not a
 		# write-protected medium; only Windows itself can show that one.
-		check 13 '' $'ro/ms: Permission denied\n'
+		# After a file in use, whose cause has words of their own, this
+		# one's cause is its own.
+		printf "$MS" >a.dat
+		hold a.dat
+		tx a.dat ro/ms
+		release
+		umount ro
+		check 13 '' $'a.dat: Sharing violation.\nro/ms: Permission denied\n'
 	else
+		tx ro/ms
+		umount ro
 		check 30 '' $'ro/ms: Read-only file system\n'
 	fi
 }

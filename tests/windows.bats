@@ -212,10 +212,12 @@ plain.dat: acaa0201
 
 @test "on the console a character cut between two writes reads whole" {
 	# Each line runs past the runtime's 2047-byte pieces, and the piece
-	# ends inside a two-byte character: eight folders of 127 ж and a
-	# slash are 2040 bytes, and the 2047th byte is the second of a ж.
+	# ends inside a two-byte character: an ASCII folder, then eight
+	# folders of 127 ж and a slash, are 2042 bytes, and the 2047th byte
+	# is the first of a ж.  The bytes about each cut differ, so that one
+	# left behind by the cut would show.
 	d=$(printf 'ж%.0s' {1..127})
-	p=$d/$d/$d/$d/$d/$d/$d/$d/$d/$d
+	p=q/$d/$d/$d/$d/$d/$d/$d/$d/$d/$d
 	mkdir -p "$p"
 	want=
 	for ((i = 10; i < 40; i++)); do
@@ -243,14 +245,16 @@ plain.dat: acaa0201
 
 @test "a console that refuses the output fails the run, and every file is still switched" {
 	# stdout is the console's input, a console handle that takes no
-	# output: the writer's every write is refused.
-	printf "$MS" >a.dat
-	printf "$MS" >b.dat
-	"${runner[@]}" "$WINHELP" start refuse - "$(winpath "$TOLYNX")" a.dat b.dat >shown
-	same shown $'status 5\n'
-	same err.txt $'stdout: Input/output error\n'
-	bytes a.dat "$LYNX"
-	bytes b.dat "$LYNX"
+	# output: the writer's every write is refused.  With one file, the
+	# close of stdout is all that waits for the writer.
+	for files in 'a.dat' 'a.dat b.dat'; do
+		read -ra args <<<"$files"
+		for n in "${args[@]}"; do printf "$MS" >"$n"; done
+		"${runner[@]}" "$WINHELP" start refuse - "$(winpath "$TOLYNX")" "${args[@]}" >shown
+		{ same shown $'status 5\n' && same err.txt $'stdout: Input/output error\n'; } ||
+			{ echo "with $files"; return 1; }
+		all_lynx "${args[@]}"
+	done
 }
 
 @test "a folder, typed or matched, is a folder" {
