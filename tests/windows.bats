@@ -230,6 +230,25 @@ plain.dat: acaa0201
 	diff shown - <<<"${want%$'\n'}"
 }
 
+@test "two runs on one console at once: no line of one is mixed into a line of the other" {
+	# Eleven folders of 200 letters: lines of about 2,200 bytes each.
+	want=
+	runs=
+	cmd=$(printf '%q ' "${runner[@]}" "$TOLYNX")
+	for c in a b; do
+		d=$(printf "$c%.0s" {1..200})
+		p=$c/$d/$d/$d/$d/$d/$d/$d/$d/$d/$d
+		mkdir -p "$p"
+		for ((i = 10; i < 40; i++)); do
+			printf "$MS" >"$p/$i.dat"
+			want+="$p/$i.dat was successfully altered"$'\n'
+		done
+		runs+="${cmd}'$p/*.dat' & "
+	done
+	console "stty cols 9999; ${runs}wait"
+	sort shown | diff - <(printf '%s' "$want" | sort)
+}
+
 @test "on the console a redirected stream keeps its lines in its file" {
 	printf "$MS" >a.dat
 	cmd=$(printf '%q ' "${runner[@]}" "$TOLYNX")
@@ -354,6 +373,7 @@ EOF
 		bytes a.dat "$LYNX"
 	done <<'EOF'
 own|a.dat was successfully altered\nPress any key to close this window . . .\nwaited\nstatus 0
+ownhidden|status 0
 hidden|status 0
 nowindow|status 0
 detached|status 9
@@ -404,4 +424,22 @@ EOF
 c|3221225786|a.dat was successfully altered\n|$MS
 ignored|126|a.dat was successfully altered\nb.dat was successfully altered\n|$LYNX
 ROWS
+}
+
+@test "the command line as Windows hands it over: the program's name is no pattern, and a name that is no UTF-16 names no file" {
+	# cmdline  | files made MS | status | stdout | stderr
+	while IFS='|' read -r cl made st out err; do
+		read -ra args <<<"$made"
+		for n in "${args[@]}"; do printf "$MS" >"$n"; done
+		"${runner[@]}" "$WINHELP" start cmdline - "$(winpath "$TOLYNX")" "$cl" >seen
+		printf -v out "$out"
+		printf -v err "$err"
+		{ same seen "status $st"$'\n' && same out.txt "$out" && same err.txt "$err"; } ||
+			{ echo "case $cl"; return 1; }
+	done <<'ROWS'
+t* a.dat|t1.dat t2.dat a.dat|0|a.dat was successfully altered\n|
+tolynx x\uDC80.dat||22||x\355\262\200.dat: Invalid argument\n
+ROWS
+	bytes t1.dat "$MS"
+	bytes t2.dat "$MS"
 }

@@ -24,6 +24,10 @@
 //	  allfile   the same, stdout to out.txt and stderr to err.txt
 //	  refuse    the same, stdin from NUL, stderr to err.txt, and stdout the
 //	            console's input, a console handle that takes no output
+//	  ownhidden as own, with the window to be hidden (SW_HIDE)
+//	  cmdline   stdin from NUL, stdout to out.txt, stderr to err.txt; PROG
+//	            is the program, and its one ARG the whole command line,
+//	            where \uXXXX stands for that UTF-16 unit
 // winhelp interrupt EVENT PIPE PROG [ARG...]
 //	Makes the named pipe PIPE, for PROG to open as one of its files, and
 //	starts PROG on a console of its own, which the helper shares: stdin
@@ -168,6 +172,22 @@ void print(std::wstring_view w)
 	(void)std::fwrite(s.data(), 1, s.size(), stdout);
 }
 
+// s with each \uXXXX made the UTF-16 unit it names, a lone surrogate too.
+std::wstring unescape(const std::wstring &s)
+{
+	std::wstring w;
+	for (std::size_t i = 0; i < s.size(); i++) {
+		if (s.compare(i, 2, L"\\u") == 0 && i + 6 <= s.size()) {
+			w += static_cast<wchar_t>(
+			    std::wcstoul(s.substr(i + 2, 4).c_str(), nullptr, 16));
+			i += 5;
+		} else {
+			w += s[i];
+		}
+	}
+	return w;
+}
+
 // Starts args on a console of the launcher's making, which the launcher
 // then leaves, so that the program is the one process on it, as it is in
 // a window that Explorer opened for it.
@@ -186,12 +206,24 @@ HANDLE onown(const std::wstring &how, std::vector<std::wstring> args)
 	si.cb = sizeof si;
 	si.dwFlags = STARTF_USESTDHANDLES;
 	const bool refuse = how == L"refuse";
-	si.hStdInput = how == L"nulin" || refuse ? nul : in;
-	si.hStdOutput = how == L"outfile" || how == L"allfile" ? fout : refuse ? in : out;
-	si.hStdError = how == L"allfile" || refuse ? ferr : out;
-	PROCESS_INFORMATION pi{};
+	const bool files = how == L"allfile" || how == L"cmdline";
+	si.hStdInput = how == L"nulin" || refuse || how == L"cmdline" ? nul : in;
+	si.hStdOutput = how == L"outfile" || files ? fout : refuse ? in : out;
+	si.hStdError = files || refuse ? ferr : out;
+	if (how == L"ownhidden") {
+		si.dwFlags |= STARTF_USESHOWWINDOW;
+		si.wShowWindow = SW_HIDE;
+	}
+	// cmdline: PROG is the program, and its one ARG the command line as
+	// it stands, where \uXXXX is that UTF-16 unit.
+	const wchar_t *app = nullptr;
 	std::wstring cl = cmdline(args);
-	const bool ok = CreateProcessW(nullptr, cl.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED,
+	if (how == L"cmdline" && args.size() == 2) {
+		app = args[0].c_str();
+		cl = unescape(args[1]);
+	}
+	PROCESS_INFORMATION pi{};
+	const bool ok = CreateProcessW(app, cl.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED,
 	                               nullptr, nullptr, &si, &pi) != 0;
 	for (HANDLE h : {in, out, nul, fout, ferr})
 		(void)CloseHandle(h);
