@@ -579,6 +579,7 @@ EOF
 
 @test "a stop signal ignored at the start stays ignored, and the run goes to the end" {
 	native_only "a FIFO is the Linux build's"
+	direct_only "qemu catches every signal, an ignored one too, and passes it on"
 	printf "$MS" >a
 	printf "$MS" >b
 	mkfifo fifo
@@ -589,7 +590,10 @@ EOF
 	kill -INT "$pid"
 	kill -TERM "$pid"
 	kill -HUP "$pid"
-	printf 'junk' >fifo
+	# Opened for reading too, so that the open never waits.
+	exec {w}<>fifo
+	printf 'junk' >&"$w"
+	exec {w}>&-
 	rc=0
 	wait "$pid" || rc=$?
 	[ "$rc" -eq 126 ] || { echo "status $rc"; cat err; return 1; }
