@@ -443,3 +443,20 @@ ROWS
 	bytes t1.dat "$MS"
 	bytes t2.dat "$MS"
 }
+
+@test "the wait for a key ends at a key pressed after the prompt, Ctrl+C among them, and at nothing else" {
+	[ -n "${DISPLAY:-}" ] || skip "no X display: Wine opens a console window only on one"
+	printf "$MS" >a.dat
+	# A named pipe holds the run up while keys are pressed.
+	pipe='\\.\pipe\tolynx-keys-'$$
+	"${runner[@]}" "$WINHELP" keys "$pipe" "$(winpath "$TOLYNX")" a.dat "$pipe" >seen
+	tr -d '\r' <seen >shown
+	diff shown - <<SEEN
+a.dat was successfully altered
+$pipe is not a valid .dat file
+Press any key to close this window . . .
+stayed
+status 126
+SEEN
+	bytes a.dat "$LYNX"
+}

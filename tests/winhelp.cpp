@@ -28,6 +28,13 @@
 //	  cmdline   stdin from NUL, stdout to out.txt, stderr to err.txt; PROG
 //	            is the program, and its one ARG the whole command line,
 //	            where \uXXXX stands for that UTF-16 unit
+// winhelp keys PIPE PROG [ARG...]
+//	Makes the named pipe PIPE, for PROG to open as one of its files, and
+//	starts PROG as Explorer does.  Once PROG reads the pipe, presses keys
+//	on its console, then writes "junk" to the pipe.  Once PROG asks for a
+//	key, prints its console's text, releases a key, moves the focus and
+//	clicks; prints "stayed" if PROG still waits a second later; then
+//	presses Ctrl+C, and prints "status N".
 // winhelp interrupt EVENT PIPE PROG [ARG...]
 //	Makes the named pipe PIPE, for PROG to open as one of its files, and
 //	starts PROG on a console of its own, which the helper shares: stdin
@@ -159,6 +166,32 @@ void presskey()
 	}
 	DWORD n = 0;
 	(void)WriteConsoleInputW(in, r, 2, &n);
+	(void)CloseHandle(in);
+}
+
+// Writes one input record to the console: a key (X, or C with Ctrl held)
+// pressed or released, a change of focus, or a click of the mouse.
+void event(const std::wstring &what)
+{
+	HANDLE in = CreateFileW(L"CONIN$", rw, share, nullptr, OPEN_EXISTING, 0, nullptr);
+	INPUT_RECORD r{};
+	if (what == L"focus") {
+		r.EventType = FOCUS_EVENT;
+		r.Event.FocusEvent.bSetFocus = TRUE;
+	} else if (what == L"mouse") {
+		r.EventType = MOUSE_EVENT;
+		r.Event.MouseEvent.dwButtonState = FROM_LEFT_1ST_BUTTON_PRESSED;
+	} else {
+		const bool ctrlc = what == L"ctrlc";
+		r.EventType = KEY_EVENT;
+		r.Event.KeyEvent.bKeyDown = what != L"up";
+		r.Event.KeyEvent.wRepeatCount = 1;
+		r.Event.KeyEvent.wVirtualKeyCode = ctrlc ? 'C' : 'X';
+		r.Event.KeyEvent.uChar.UnicodeChar = ctrlc ? L'\x03' : L'x';
+		r.Event.KeyEvent.dwControlKeyState = ctrlc ? LEFT_CTRL_PRESSED : 0;
+	}
+	DWORD n = 0;
+	(void)WriteConsoleInputW(in, &r, 1, &n);
 	(void)CloseHandle(in);
 }
 
@@ -387,6 +420,52 @@ int interrupt(const std::wstring &ev, const wchar_t *pipe, const std::vector<std
 	return 0;
 }
 
+// Starts PROG as Explorer does, with PIPE among its files, so that it
+// waits in the middle of its run; presses keys then, and after the prompt
+// releases a key, moves the focus and clicks, which must not end the wait;
+// then presses Ctrl+C, which is a key there.
+int keys(const wchar_t *pipe, const std::vector<std::wstring> &args)
+{
+	HANDLE p = CreateNamedPipeW(pipe, PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096,
+	                            4096, 0, nullptr);
+	(void)FreeConsole();
+	HANDLE h = p == INVALID_HANDLE_VALUE ? nullptr : launch(L"explorer", args);
+	if (h == nullptr) {
+		std::printf("cannot start: %lu\n", GetLastError());
+		return 1;
+	}
+	// Past its start once it reads the pipe.
+	if ((ConnectNamedPipe(p, nullptr) == 0 && GetLastError() != ERROR_PIPE_CONNECTED) ||
+	    AttachConsole(GetProcessId(h)) == 0) {
+		std::printf("no connection: %lu\n", GetLastError());
+		return 1;
+	}
+	event(L"down");
+	event(L"down");
+	DWORD n = 0;
+	(void)WriteFile(p, "junk", 4, &n, nullptr);
+	for (DWORD t = 0; t < patience; t += 20) {
+		if (screen().find(L"Press any key") != std::wstring::npos ||
+		    WaitForSingleObject(h, 20) == WAIT_OBJECT_0)
+			break;
+	}
+	print(screen());
+	for (const wchar_t *e : {L"up", L"focus", L"mouse"})
+		event(e);
+	if (WaitForSingleObject(h, 1000) == WAIT_TIMEOUT)
+		std::printf("stayed\n");
+	event(L"ctrlc");
+	(void)FreeConsole();
+	if (WaitForSingleObject(h, patience) == WAIT_TIMEOUT) {
+		std::printf("hung\n");
+		(void)TerminateProcess(h, 255);
+	}
+	DWORD code = 0;
+	(void)GetExitCodeProcess(h, &code);
+	std::printf("status %lu\n", code);
+	return 0;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t *argv[])
@@ -400,14 +479,16 @@ int wmain(int argc, wchar_t *argv[])
 		until(argv[2], 3600 * 1000);
 		return 0;
 	}
+	if (args.size() >= 3 && args[0] == L"keys")
+		return keys(argv[2], std::vector<std::wstring>(args.begin() + 2, args.end()));
 	if (args.size() >= 4 && args[0] == L"interrupt")
 		return interrupt(args[1], argv[3],
 		                 std::vector<std::wstring>(args.begin() + 3, args.end()));
 	if (args.size() >= 4 && args[0] == L"start")
 		return start(args[1], argv[3],
 		             std::vector<std::wstring>(args.begin() + 3, args.end()));
-	(void)std::fprintf(stderr,
-	                   "usage: winhelp hold FILE RELEASE | idle RELEASE | start HOW WATCH PROG "
-	                   "[ARG...] | interrupt EVENT PIPE PROG [ARG...]\n");
+	(void)std::fprintf(
+	    stderr, "usage: winhelp hold FILE RELEASE | idle RELEASE | start HOW WATCH PROG "
+	            "[ARG...] | interrupt EVENT PIPE PROG [ARG...] | keys PIPE PROG [ARG...]\n");
 	return 2;
 }
