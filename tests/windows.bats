@@ -276,6 +276,21 @@ plain.dat: acaa0201
 	done
 }
 
+@test "each stream's lines reach its own console handle, one that refuses them or not" {
+	# stdout is the console's input, stderr its screen: what stderr says
+	# shows, the lost success line among it.
+	printf "$MS" >a.dat
+	start inout a.dat a.dat missing.dat
+	diff shown - <<EOF
+missing.dat: No such file or directory
+stdout: Input/output error
+Press any key to close this window . . .
+waited
+status 2
+EOF
+	bytes a.dat "$LYNX"
+}
+
 @test "a folder, typed or matched, is a folder" {
 	mkdir games
 	printf "$MS" >gamma.dat

@@ -24,6 +24,7 @@
 //	  allfile   the same, stdout to out.txt and stderr to err.txt
 //	  refuse    the same, stdin from NUL, stderr to err.txt, and stdout the
 //	            console's input, a console handle that takes no output
+//	  inout     as own, but stdout the console's input
 //	  ownhidden as own, with the window to be hidden (SW_HIDE)
 //	  cmdline   stdin from NUL, stdout to out.txt, stderr to err.txt; PROG
 //	            is the program, and its one ARG the whole command line,
@@ -241,7 +242,7 @@ HANDLE onown(const std::wstring &how, std::vector<std::wstring> args)
 	const bool refuse = how == L"refuse";
 	const bool files = how == L"allfile" || how == L"cmdline";
 	si.hStdInput = how == L"nulin" || refuse || how == L"cmdline" ? nul : in;
-	si.hStdOutput = how == L"outfile" || files ? fout : refuse ? in : out;
+	si.hStdOutput = how == L"outfile" || files ? fout : refuse || how == L"inout" ? in : out;
 	si.hStdError = files || refuse ? ferr : out;
 	if (how == L"ownhidden") {
 		si.dwFlags |= STARTF_USESHOWWINDOW;
