@@ -707,7 +707,8 @@ EOF
 			# The bar shares the terminal with the failure lines.
 			while read -r n; do grep -q "$n is not a valid .dat file" err; done <junk.txt
 		else
-			cat switched.txt err >report
+			# The engine may have words of its own on stderr.
+			cat switched.txt err | grep 'data/' >report
 			whole report || { echo "recipe $r"; return 1; }
 		fi
 		collected
@@ -723,7 +724,7 @@ ROWS
 	mkdir data
 	for r in xargs parallel; do
 		bash -c "$(recipe "$r")" >out 2>err
-		[ ! -s switched.txt ] && [ ! -s err ] || { echo "$r with no files:"; cat err; return 1; }
+		[ ! -s switched.txt ] && ! grep 'Usage' err || { echo "$r with no files:"; cat err; return 1; }
 	done
 }
 
