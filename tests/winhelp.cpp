@@ -225,7 +225,7 @@ std::wstring unescape(const std::wstring &s)
 // Starts args on a console of the launcher's making, which the launcher
 // then leaves, so that the program is the one process on it, as it is in
 // a window that Explorer opened for it.
-HANDLE onown(const std::wstring &how, std::vector<std::wstring> args)
+HANDLE onown(const std::wstring &how, std::vector<std::wstring> args, bool stay = false)
 {
 	SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
 	if (AllocConsole() == 0)
@@ -240,8 +240,9 @@ HANDLE onown(const std::wstring &how, std::vector<std::wstring> args)
 	si.cb = sizeof si;
 	si.dwFlags = STARTF_USESTDHANDLES;
 	const bool refuse = how == L"refuse";
-	const bool files = how == L"allfile" || how == L"cmdline";
-	si.hStdInput = how == L"nulin" || refuse || how == L"cmdline" ? nul : in;
+	const bool quiet = how == L"cmdline" || how == L"quiet" || how == L"ignored";
+	const bool files = how == L"allfile" || quiet;
+	si.hStdInput = how == L"nulin" || refuse || quiet ? nul : in;
 	si.hStdOutput = how == L"outfile" || files ? fout : refuse || how == L"inout" ? in : out;
 	si.hStdError = files || refuse ? ferr : out;
 	if (how == L"ownhidden") {
@@ -257,11 +258,15 @@ HANDLE onown(const std::wstring &how, std::vector<std::wstring> args)
 		cl = unescape(args[1]);
 	}
 	PROCESS_INFORMATION pi{};
+	// A process started with Ctrl+C ignored keeps it ignored.
+	(void)SetConsoleCtrlHandler(nullptr, how == L"ignored" ? TRUE : FALSE);
 	const bool ok = CreateProcessW(app, cl.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED,
 	                               nullptr, nullptr, &si, &pi) != 0;
+	(void)SetConsoleCtrlHandler(nullptr, FALSE);
 	for (HANDLE h : {in, out, nul, fout, ferr})
 		(void)CloseHandle(h);
-	(void)FreeConsole();
+	if (!stay)
+		(void)FreeConsole();
 	if (!ok)
 		return nullptr;
 	(void)ResumeThread(pi.hThread);
@@ -296,6 +301,20 @@ HANDLE launch(const std::wstring &how, const std::vector<std::wstring> &args)
 		return pi.hProcess;
 	}
 	return onown(how, args);
+}
+
+// Waits for the program h to end, or ends it, and prints its status.
+int ended(HANDLE h)
+{
+	if (WaitForSingleObject(h, patience) == WAIT_TIMEOUT) {
+		std::printf("hung\n");
+		(void)TerminateProcess(h, 255);
+		(void)WaitForSingleObject(h, patience);
+	}
+	DWORD code = 0;
+	(void)GetExitCodeProcess(h, &code);
+	std::printf("status %lu\n", code);
+	return 0;
 }
 
 int start(const std::wstring &how, const wchar_t *watch, const std::vector<std::wstring> &args)
@@ -345,15 +364,7 @@ int start(const std::wstring &how, const wchar_t *watch, const std::vector<std::
 			(void)FreeConsole();
 		}
 	}
-	if (WaitForSingleObject(h, patience) == WAIT_TIMEOUT) {
-		std::printf("hung\n");
-		(void)TerminateProcess(h, 255);
-		(void)WaitForSingleObject(h, patience);
-	}
-	DWORD code = 0;
-	(void)GetExitCodeProcess(h, &code);
-	std::printf("status %lu\n", code);
-	return 0;
+	return ended(h);
 }
 
 HANDLE heardit; // set once the helper has had the console's event
@@ -366,38 +377,16 @@ BOOL WINAPI heard(DWORD /*ev*/)
 
 int interrupt(const std::wstring &ev, const wchar_t *pipe, const std::vector<std::wstring> &args)
 {
-	SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
 	HANDLE p = CreateNamedPipeW(pipe, PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096,
 	                            4096, 0, nullptr);
 	(void)FreeConsole();
-	if (p == INVALID_HANDLE_VALUE || AllocConsole() == 0) {
-		std::printf("cannot make the pipe or the console: %lu\n", GetLastError());
-		return 1;
-	}
-	HANDLE nul = CreateFileW(L"NUL", rw, share, &sa, OPEN_EXISTING, 0, nullptr);
-	HANDLE fout = CreateFileW(L"out.txt", GENERIC_WRITE, share, &sa, CREATE_ALWAYS, 0, nullptr);
-	HANDLE ferr = CreateFileW(L"err.txt", GENERIC_WRITE, share, &sa, CREATE_ALWAYS, 0, nullptr);
-	STARTUPINFOW si{};
-	si.cb = sizeof si;
-	si.dwFlags = STARTF_USESTDHANDLES;
-	si.hStdInput = nul;
-	si.hStdOutput = fout;
-	si.hStdError = ferr;
-	PROCESS_INFORMATION pi{};
-	std::wstring cl = cmdline(args);
-	// A process started with Ctrl+C ignored keeps it ignored.
-	const bool ignored = ev == L"ignored";
-	(void)SetConsoleCtrlHandler(nullptr, ignored ? TRUE : FALSE);
-	const bool ok = CreateProcessW(nullptr, cl.data(), nullptr, nullptr, TRUE, 0, nullptr,
-	                               nullptr, &si, &pi) != 0;
-	(void)SetConsoleCtrlHandler(nullptr, FALSE);
-	for (HANDLE h : {nul, fout, ferr})
-		(void)CloseHandle(h);
-	if (!ok) {
+	HANDLE h = p == INVALID_HANDLE_VALUE
+	               ? nullptr
+	               : onown(ev == L"ignored" ? L"ignored" : L"quiet", args, true);
+	if (h == nullptr) {
 		std::printf("cannot start: %lu\n", GetLastError());
 		return 1;
 	}
-	(void)CloseHandle(pi.hThread);
 	heardit = CreateEventW(nullptr, TRUE, FALSE, nullptr);
 	(void)SetConsoleCtrlHandler(heard, TRUE);
 	if (ConnectNamedPipe(p, nullptr) == 0 && GetLastError() != ERROR_PIPE_CONNECTED) {
@@ -411,14 +400,7 @@ int interrupt(const std::wstring &ev, const wchar_t *pipe, const std::vector<std
 	Sleep(1000);
 	DWORD n = 0;
 	(void)WriteFile(p, "junk", 4, &n, nullptr);
-	if (WaitForSingleObject(pi.hProcess, patience) == WAIT_TIMEOUT) {
-		std::printf("hung\n");
-		(void)TerminateProcess(pi.hProcess, 255);
-	}
-	DWORD code = 0;
-	(void)GetExitCodeProcess(pi.hProcess, &code);
-	std::printf("status %lu\n", code);
-	return 0;
+	return ended(h);
 }
 
 // Starts PROG as Explorer does, with PIPE among its files, so that it
@@ -457,14 +439,7 @@ int keys(const wchar_t *pipe, const std::vector<std::wstring> &args)
 		std::printf("stayed\n");
 	event(L"ctrlc");
 	(void)FreeConsole();
-	if (WaitForSingleObject(h, patience) == WAIT_TIMEOUT) {
-		std::printf("hung\n");
-		(void)TerminateProcess(h, 255);
-	}
-	DWORD code = 0;
-	(void)GetExitCodeProcess(h, &code);
-	std::printf("status %lu\n", code);
-	return 0;
+	return ended(h);
 }
 
 } // namespace
