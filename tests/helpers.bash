@@ -61,13 +61,20 @@ direct_only()
 	((${#runner[@]} == 0)) || skip "$1"
 }
 
+# can_strace: whether strace can trace the program itself, and ready for it.
+can_strace()
+{
+	((${#runner[@]} == 0)) && [ -n "$STRACE" ] || return 1
+	# LeakSanitizer cannot run under ptrace.
+	export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
+}
+
 # need_strace: skip unless strace can trace the program itself.
 need_strace()
 {
 	direct_only "strace would trace the emulator"
 	[ -n "$STRACE" ] || skip "strace is not installed"
-	# LeakSanitizer cannot run under ptrace.
-	export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
+	can_strace
 }
 
 # prog ARG...: run the program under test.

@@ -319,7 +319,7 @@ ROWS
 			;;
 		# The last place a write can fail: the close of stdout.
 		close)
-			if ((${#runner[@]})) || [ -z "$STRACE" ]; then
+			if ! can_strace; then
 				left+=" $how"
 				continue
 			fi
