@@ -10,7 +10,7 @@
 // winhelp start HOW WATCH PROG [ARG...]
 //	Starts PROG as HOW says, and prints what a person would see: once the
 //	file WATCH (- for none; + for none, but read the console all the same,
-//	two seconds after the start) has its ruleset byte switched, the text of
+//	five seconds after the start) has its ruleset byte switched, the text of
 //	PROG's console; "waited" if PROG then waited for a key, which is
 //	pressed; "hung" if it did not end by itself; and "status N".
 //	HOW is one of
@@ -339,9 +339,9 @@ int start(const std::wstring &how, const wchar_t *watch, const std::vector<std::
 	} else {
 		// Attached only once the program is well past its start, whose
 		// count of the console's processes must not see this one.  With
-		// no file to watch (+), two seconds stand for that.
+		// no file to watch (+), five seconds stand for that.
 		if (std::wcscmp(watch, L"+") == 0)
-			(void)WaitForSingleObject(h, 2000);
+			(void)WaitForSingleObject(h, 5000);
 		for (DWORD t = 0; t < patience && std::wcscmp(watch, L"+") != 0 && !switched(watch);
 		     t += 20) {
 			if (WaitForSingleObject(h, 20) == WAIT_OBJECT_0)
@@ -397,7 +397,7 @@ int interrupt(const std::wstring &ev, const wchar_t *pipe, const std::vector<std
 	// The program has the event on a thread of its own, as the helper
 	// has: give it time to run after the helper's has.
 	(void)WaitForSingleObject(heardit, patience);
-	Sleep(1000);
+	Sleep(3000);
 	DWORD n = 0;
 	(void)WriteFile(p, "junk", 4, &n, nullptr);
 	return ended(h);
