@@ -133,8 +133,7 @@ FILE *__wrap_fopen(const char *name, const char *mode)
 	std::wstring wm;
 	std::wstring path;
 
-	// A new file: the line of the last one shows, and its failure is done.
-	conflush();
+	// A new file: the last one's failure is done.
 	forget();
 	if (!utf16(mode, wm)) {
 		errno = EINVAL;

@@ -125,11 +125,20 @@ static void done()
 	}
 }
 
-void conflush()
+// Linked with --wrap, which fixes these names: the runtime's own
+// functions are the __real_ ones.
+// NOLINTBEGIN(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
+extern "C" int __real_isatty(int fd);
+
+// A stream routed to the console is a terminal still: the driver shows
+// each of its lines as the line's file is done.
+extern "C" int __wrap_isatty(int fd)
 {
-	if (via[1] != nullptr)
-		(void)fflush(stdout);
+	if ((fd == 1 || fd == 2) && via.at(static_cast<std::size_t>(fd)) != nullptr)
+		return 1;
+	return __real_isatty(fd);
 }
+// NOLINTEND(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
 
 bool conclosed()
 {
@@ -197,8 +206,4 @@ void conspool()
 		reroute(2, routes[0]);
 	else if (c2 && start(routes[1], h2))
 		reroute(2, routes[1]);
-	// Held until the layer flushes it as each file is taken, and then
-	// written in one piece, not a character at a time.
-	if (via[1] != nullptr)
-		(void)setvbuf(stdout, nullptr, _IOFBF, 4096);
 }

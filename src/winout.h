@@ -7,10 +7,6 @@
 // exact bytes.  Left as it was when any step fails.
 void conspool();
 
-// Sends what stdout holds on to the console, where it goes there, so that
-// a file's line shows once the file is done, not at exit.
-void conflush();
-
 // For the close of stdout: waits until the console has shown everything
 // written to it; false if the console refused any of it.
 [[nodiscard]] bool conclosed();
