@@ -1,4 +1,5 @@
 // tolynx: switch .dat files from the MS ruleset to the Lynx ruleset in place.
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <climits>
@@ -6,8 +7,11 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <optional>
+#include <string_view>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "dat.h"
@@ -17,10 +21,9 @@ constexpr int notms = 125;  // already Lynx, or another ruleset
 constexpr int notdat = 126; // not a .dat header
 constexpr int noargs = 127; // no file named
 
-// stdout goes out in whole lines of at most this much at a time: the most
-// that one write of a pipe carries whole, whoever else writes to it.  The
-// Windows runtime turns LF into CR LF through a buffer of 1,025 bytes,
-// written whenever it fills: 512 bytes of text always fit it.
+// The report goes out in whole lines, at most this much in one write: the
+// most that a pipe takes whole from one writer, whoever else writes to it;
+// where the system names no such size, the least that POSIX allows.
 #ifdef PIPE_BUF
 constexpr std::size_t outsize = PIPE_BUF;
 #else
@@ -40,16 +43,23 @@ constexpr std::array stops{
 #endif
 };
 
+// One stream of the report, written by the driver itself: its lines wait
+// in buf until the next would not fit, then go out in one write, which no
+// other writer to the same pipe or file can cut.
+struct report {
+	int fd;
+	bool each;        // each line goes at once
+	int err;          // the first failed write, or 0
+	std::size_t held; // the bytes in buf
+	std::array<char, outsize> buf;
+};
+
 static const char *file;
 static FILE *fp;
-static int outerr;                      // the first failed write to stdout, or 0
-static std::array<char, outsize> out;   // stdout's buffer
-static std::size_t held;                // the bytes in it
-static bool lined;                      // stdout is a terminal: each line goes at once
+static report out{1, false, 0, 0, {}};  // the success lines
+static report diag{2, true, 0, 0, {}};  // the failure lines, each at once
+static bool oneplace;                   // stdout and stderr are one file
 static volatile std::sig_atomic_t stop; // the signal that stops the run, or 0
-#ifdef SA_RESTART
-static std::array<bool, stops.size()> caught; // the stop signals the run takes
-#endif
 
 // What became of one file: err is the error number of the call that
 // failed, or 0; v is the verdict on the header, once it has been read.
@@ -75,8 +85,8 @@ struct outcome {
 
 	// Unbuffered: the system is asked for the header alone, and the
 	// byte is written by fputc itself, so its failure is seen here.
-	// Should this fail, the stream stays buffered and the flush below
-	// still catches the write.
+	// Should this fail, the stream stays buffered and the close still
+	// catches the write.
 	(void)setvbuf(f, nullptr, _IONBF, 0);
 
 	errno = 0;
@@ -93,14 +103,9 @@ struct outcome {
 	if (fseek(f, rsoff, SEEK_SET) != 0)
 		return {syscode(errno), v};
 	errno = 0;
-	if (fputc(rslynx, f) == EOF || fflush(f) == EOF)
+	if (fputc(rslynx, f) == EOF)
 		return {syscode(errno), v};
 	return {0, v};
-}
-
-[[nodiscard]] static bool switched(const outcome &o)
-{
-	return o.err == 0 && o.v == verdict::ms;
 }
 
 // Opens the file named file, switches it and closes it again.  Each
@@ -115,18 +120,94 @@ struct outcome {
 	outcome o = alterstream(fp);
 	errno = 0;
 	// The last place the byte can fail to land; a refusal stays as it is.
-	if (fclose(fp) == EOF && switched(o))
+	if (fclose(fp) == EOF && o.err == 0 && o.v == verdict::ms)
 		o.err = syscode(errno);
 	return o;
 }
 
-// Notes the first failed write to stdout, however the runtime shows it:
-// by the call's result or by the stream's error flag.  The files go on
-// regardless.
-static void outfail(bool failed)
+// Writes the n bytes at p to fd, all of them.  A write that a stop signal
+// cuts short goes on, so that no line is lost or cut at a stop; false,
+// errno set, once the system refuses one.
+[[nodiscard]] static bool put(int fd, const char *p, std::size_t n)
 {
-	if (failed && outerr == 0)
-		outerr = syscode(errno);
+	while (n > 0) {
+		errno = 0;
+		const auto k = write(fd, p, static_cast<unsigned>(n));
+		if (k < 0 && errno == EINTR)
+			continue;
+		if (k <= 0)
+			return false;
+		p += k;
+		n -= static_cast<std::size_t>(k);
+	}
+	return true;
+}
+
+// Writes what r holds.  The files go on whether it fails or not.
+static void flush(report &r)
+{
+	if (r.held > 0 && !put(r.fd, r.buf.data(), r.held) && r.err == 0)
+		r.err = syscode(errno);
+	r.held = 0;
+}
+
+// Prints the line made of parts on r.  It goes into r's buffer whole,
+// after what the buffer holds has been written where the line would not
+// fit.  A line longer than the buffer goes in pieces, the last at once.
+static void say(report &r, std::initializer_list<std::string_view> parts)
+{
+	std::size_t len = 0;
+	for (std::string_view s : parts)
+		len += s.size();
+	if (r.held + len > r.buf.size())
+		flush(r);
+	for (std::string_view s : parts) {
+		while (!s.empty()) {
+			if (r.held == r.buf.size())
+				flush(r);
+			const std::size_t n = std::min(s.size(), r.buf.size() - r.held);
+			std::memcpy(r.buf.data() + r.held, s.data(), n);
+			r.held += n;
+			s.remove_prefix(n);
+		}
+	}
+	if (r.each || len > r.buf.size())
+		flush(r);
+}
+
+// Prints a failure line; where both streams go to one file, after the
+// success lines before it, so that the lines keep the files' order.
+static void complain(std::initializer_list<std::string_view> parts)
+{
+	if (oneplace)
+		flush(out);
+	say(diag, parts);
+}
+
+// Prints the message for a header that refuses the switch (any verdict
+// but ms); returns its status.
+[[nodiscard]] static int refuse(verdict v)
+{
+	if (v == verdict::invalid) {
+		complain({file, " is not a valid .dat file\n"});
+		return notdat;
+	}
+	if (v == verdict::lynx)
+		complain({file, " is already set for the Lynx ruleset\n"});
+	else
+		complain({file, " is not set for the MS ruleset\n"});
+	return notms;
+}
+
+// Whether stdout and stderr are one file, pipe or terminal.  Where the
+// system shows no inode numbers, as Windows does not, they count as one.
+[[nodiscard]] static bool sameplace()
+{
+	struct stat a = {};
+	struct stat b = {};
+	if (fstat(1, &a) != 0 || fstat(2, &b) != 0)
+		return false;
+	return a.st_ino == 0 || (a.st_dev == b.st_dev && a.st_ino == b.st_ino);
 }
 
 // The first signal stops the run once the file in hand is done; a second
@@ -142,95 +223,31 @@ static void onsig(int s)
 }
 }
 
-// How a stop signal meets a call it interrupts.  A write of the report is
-// restarted after it, so that no line is lost; any other call that waits,
-// as the read of a FIFO does, ends at it.  Windows runs a handler on a
+// Catches the stop signals, once for the run, but leaves one that was
+// ignored at the start ignored, as a background job's or a nohup run's is.
+// A call that waits, as the read of a FIFO does, ends at the signal: put()
+// alone goes on.  While the handler runs the stop signals wait, so that
+// two at once are a first and a second.  Windows runs a handler on a
 // thread of its own, which cuts no call short.
-static void restart(bool on)
+static void catchstops()
 {
 #ifdef SA_RESTART
 	struct sigaction sa = {};
 	sa.sa_handler = onsig;
-	sa.sa_flags = on ? SA_RESTART : 0;
 	(void)sigemptyset(&sa.sa_mask);
-	for (std::size_t k = 0; k < stops.size(); k++) {
-		if (caught[k])
-			(void)sigaction(stops[k], &sa, nullptr);
+	for (int s : stops)
+		(void)sigaddset(&sa.sa_mask, s);
+	for (int s : stops) {
+		struct sigaction was = {};
+		if (sigaction(s, nullptr, &was) == 0 && was.sa_handler != SIG_IGN)
+			(void)sigaction(s, &sa, nullptr);
 	}
-#else
-	(void)on;
-#endif
-}
-
-// Catches the stop signals, but leaves one that was ignored at the start
-// ignored, as a background job's or a nohup run's is.
-static void catchstops()
-{
-#ifdef SA_RESTART
-	for (std::size_t k = 0; k < stops.size(); k++) {
-		struct sigaction sa = {};
-		caught[k] = sigaction(stops[k], nullptr, &sa) == 0 && sa.sa_handler != SIG_IGN;
-	}
-	restart(false);
 #else
 	for (int s : stops) {
 		if (signal(s, onsig) == SIG_IGN)
 			(void)signal(s, SIG_IGN);
 	}
 #endif
-}
-
-// Writes what stdout's buffer holds, with the report's writes restarted.
-static void flushout()
-{
-	errno = 0;
-	outfail(fflush(stdout) == EOF || ferror(stdout) != 0);
-	held = 0;
-}
-
-// Prints the success line.  It goes into stdout's buffer whole, after what
-// the buffer holds has been written where the line would not fit: so each
-// write of stdout is whole lines, which no other writer to the same pipe
-// or file can cut.  A terminal gets each line at once; a line longer than
-// the buffer goes out in pieces.
-static void altered()
-{
-	const std::size_t len = std::strlen(file) + std::strlen(" was successfully altered\n");
-	const bool full = held + len > out.size();
-
-	if (lined || full)
-		restart(true);
-	if (full)
-		flushout();
-	errno = 0;
-	outfail(printf("%s was successfully altered\n", file) < 0 || ferror(stdout) != 0);
-	held += len;
-	if (lined || held > out.size())
-		flushout();
-	if (lined || full)
-		restart(false);
-}
-
-// Prints the system's text for err after name, as perror would, but
-// with the name and colon even when the name is empty.
-static void syserr(const char *name, int err)
-{
-	(void)fprintf(stderr, "%s: %s\n", name, strerror(err));
-}
-
-// Prints the message for a header that refuses the switch (any verdict
-// but ms); returns its status.
-[[nodiscard]] static int refuse(verdict v)
-{
-	if (v == verdict::invalid) {
-		(void)fprintf(stderr, "%s is not a valid .dat file\n", file);
-		return notdat;
-	}
-	if (v == verdict::lynx)
-		(void)fprintf(stderr, "%s is already set for the Lynx ruleset\n", file);
-	else
-		(void)fprintf(stderr, "%s is not set for the MS ruleset\n", file);
-	return notms;
 }
 
 int main(int argc, char *argv[])
@@ -240,11 +257,12 @@ int main(int argc, char *argv[])
 	if (argc < 2) {
 		// An exec with no arguments leaves no name, or an empty one.
 		const char *prog = argc > 0 && *argv[0] != '\0' ? argv[0] : "tolynx";
-		(void)fprintf(stderr, "Usage: %s DATFILE ...\n", prog);
+		say(diag, {"Usage: ", prog, " DATFILE ...\n"});
 		return noargs;
 	}
-	lined = isatty(fileno(stdout)) != 0;
-	(void)setvbuf(stdout, out.data(), _IOFBF, out.size());
+	// A terminal shows each line as its file is done.
+	out.each = isatty(1) != 0;
+	oneplace = sameplace();
 	catchstops();
 	// A reader that leaves early, or a file-size limit, must not stop the
 	// work halfway: the write fails instead, and is reported.
@@ -260,33 +278,27 @@ int main(int argc, char *argv[])
 		file = argv[i];
 		const outcome o = alterfile();
 
-		if (switched(o)) {
-			altered();
-			continue;
-		}
-		restart(true);
-		// Keeps 2>&1 output in argument order.
-		if (held > 0)
-			flushout();
 		if (o.err != 0) {
-			syserr(file, o.err);
+			complain({file, ": ", std::strerror(o.err), "\n"});
 			rv = o.err;
-		} else {
+		} else if (o.v != verdict::ms) {
 			rv = refuse(*o.v); // read, since no call failed
+		} else {
+			say(out, {file, " was successfully altered\n"});
 		}
-		restart(false);
 	}
 
-	// Closed here, not left to exit: the close flushes what is left, and
-	// a write that fails only then is reported too.  A stdout that was
-	// closed all along loses nothing when nothing was left to write.
-	restart(true);
+	// The close is the last place a write can fail.  A stdout that was
+	// closed all along loses nothing when no line was left for it: a
+	// line would have failed at its write.
+	flush(out);
 	errno = 0;
-	outfail(fclose(stdout) == EOF && (held > 0 || errno != EBADF));
-	if (outerr != 0) {
-		syserr("stdout", outerr);
+	if (close(1) != 0 && errno != EBADF && out.err == 0)
+		out.err = syscode(errno);
+	if (out.err != 0) {
+		say(diag, {"stdout: ", std::strerror(out.err), "\n"});
 		if (rv == 0)
-			rv = outerr;
+			rv = out.err;
 	}
 	// Stopped, it ends by the signal, so that whoever ran it sees an
 	// interrupted run and stops too.

@@ -33,8 +33,7 @@ struct route {
 };
 
 static std::array<route, 2> routes;
-static std::array<route *, 3> via; // the route that fd 1 or 2 takes, or none
-static bool outshut;               // stdout has been closed
+static std::array<route *, 3> via; // the route that open fd 1 or 2 takes, or none
 
 // A mark in the pipe asks the writer to show all before it, and to say
 // when it has; no text the program writes holds a NUL.
@@ -106,15 +105,12 @@ static DWORD WINAPI writer(void *arg)
 	return 0;
 }
 
-// At exit: whatever the streams hold goes to the pipes, whose write ends
-// then close, and the writers are given the time to finish.
+// At exit: the streams still open close, so that their pipes' write ends
+// close, and the writers are given the time to finish.
 static void done()
 {
-	if (!outshut)
-		(void)fflush(stdout);
-	(void)fflush(stderr);
 	for (std::size_t fd = 1; fd <= 2; fd++) {
-		if (via.at(fd) != nullptr && (fd == 2 || !outshut))
+		if (via.at(fd) != nullptr)
 			(void)_close(static_cast<int>(fd));
 	}
 	for (route &r : routes) {
@@ -140,12 +136,12 @@ extern "C" int __wrap_isatty(int fd)
 }
 // NOLINTEND(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
 
-bool conclosed()
+bool drainout()
 {
-	outshut = true;
 	route *r = via[1];
 	if (r == nullptr)
 		return true;
+	via[1] = nullptr;
 	DWORD n = 0;
 	if (WriteFile(r->wr, &mark, 1, &n, nullptr) == 0 || n != 1)
 		return false;

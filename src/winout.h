@@ -7,6 +7,7 @@
 // exact bytes.  Left as it was when any step fails.
 void conspool();
 
-// For the close of stdout: waits until the console has shown everything
-// written to it; false if the console refused any of it.
-[[nodiscard]] bool conclosed();
+// Once stdout is closed: waits until the console has shown everything
+// written to it, and forgets its route; false if the console refused any
+// of it.
+[[nodiscard]] bool drainout();

@@ -3,7 +3,7 @@
 // ends a program that raises a stop signal with the status 3.
 #pragma once
 
-// At start-up: a closed console window, a logoff or a shutdown comes to
-// the program as SIGTERM, and it stops as at Ctrl+C, in the few seconds
-// that Windows gives it.
-void catchclose();
+// At start-up, on main's thread, which it notes: a closed console window,
+// a logoff or a shutdown comes to the driver as SIGTERM, and a stop signal
+// that the driver raises to end by ends the program as Ctrl+C does.
+void catchstops();
