@@ -20,6 +20,7 @@ tolynx_setup()
 		own_tmpdir=1
 	fi
 	scratch=() # folders made outside BATS_TEST_TMPDIR, gone at teardown
+	started=() # processes started in the background, ended at teardown
 	TOLYNX=$(realpath "$TOLYNX")
 	[ -z "${NOARGV:-}" ] || NOARGV=$(realpath "$NOARGV")
 	[ -z "${WINHELP:-}" ] || WINHELP=$(realpath "$WINHELP")
@@ -41,6 +42,8 @@ tolynx_setup()
 teardown()
 {
 	[ -z "${sshd_pid:-}" ] || kill "$sshd_pid" 2>/dev/null || true
+	# A test that failed halfway may leave one waiting.
+	((${#started[@]} == 0)) || kill -KILL "${started[@]}" 2>/dev/null || true
 	((${#scratch[@]} == 0)) || rm -rf "${scratch[@]}"
 	[ -z "${own_tmpdir:-}" ] || rm -rf "$BATS_TEST_TMPDIR"
 }
@@ -125,19 +128,21 @@ bytes()
 all_lynx()
 {
 	local n
+	(($#)) || return 0
 	for n in "$@"; do printf "$LYNX"; done >"$BATS_TEST_TMPDIR/.want"
 	cat "$@" | cmp - "$BATS_TEST_TMPDIR/.want"
 }
 
 # many N FORMAT: makes N MS files named by printf FORMAT of 0 to N-1, in
-# the array names.
+# the array names.  No command per file: a test may make thousands.
 many()
 {
-	local i
+	local i n
 	names=()
 	for ((i = 0; i < $1; i++)); do
-		names+=("$(printf "$2" "$i")")
-		printf "$MS" >"${names[i]}"
+		printf -v n "$2" "$i"
+		names+=("$n")
+		printf "$MS" >"$n"
 	done
 }
 
@@ -219,12 +224,17 @@ userprefix()
 }
 
 # switched NAME...: the NAMEs whose ruleset byte is Lynx, one a line, in
-# the order given.
+# the order given.  Each NAME must hold a header alone: one od reads them.
 switched()
 {
-	local n
-	for n in "$@"; do
-		[ "$(od -An -tx1 -j3 -N1 -- "$n" | tr -d ' ')" != 01 ] || printf '%s\n' "$n"
+	local i hdr
+	mapfile -t hdr < <(cat -- "$@" | od -An -v -tx1 -w4)
+	if ((${#hdr[@]} != $# || $(cat -- "$@" | wc -c) != 4 * $#)); then
+		echo "switched: not every file is a 4-byte header" >&2
+		return 1
+	fi
+	for ((i = 0; i < $#; i++)); do
+		[ "${hdr[i]}" != ' ac aa 02 01' ] || printf '%s\n' "${@:i+1:1}"
 	done
 }
 
@@ -271,14 +281,16 @@ onpath()
 # in ms.txt and junk.txt.
 collection()
 {
-	local i
+	local i n
 	rm -rf data
 	mkdir -p data/m data/j
 	for ((i = 0; i < $1; i++)); do
-		printf "$MS" >"$(printf 'data/m/level-%050d.dat' "$i")"
+		printf -v n 'data/m/level-%050d.dat' "$i"
+		printf "$MS" >"$n"
 	done
 	for ((i = 0; i < $2; i++)); do
-		printf 'junk' >"$(printf 'data/j/notes-%050d.dat' "$i")"
+		printf -v n 'data/j/notes-%050d.dat' "$i"
+		printf 'junk' >"$n"
 	done
 	find data/m -name '*.dat' | sort >ms.txt
 	find data/j -name '*.dat' | sort >junk.txt
@@ -304,5 +316,6 @@ collected()
 	local n names
 	mapfile -t names <ms.txt
 	all_lynx "${names[@]}"
-	while read -r n; do bytes "$n" 'junk' || return 1; done <junk.txt
+	mapfile -t names <junk.txt
+	cat -- "${names[@]}" | cmp - <(for n in "${names[@]}"; do printf 'junk'; done)
 }

@@ -343,6 +343,7 @@ closed|a missing b|0|2|missing: No such file or directory\nstdout: Bad file desc
 leaves|MANY|1|32|stdout: Broken pipe\n
 leaves|a b|2|0|
 close|a b|2|5|stdout: Input/output error\n
+close|missing|0|2|missing: No such file or directory\nstdout: Input/output error\n
 ROWS
 	[ -z "$left" ] || skip "rows that need strace of the program itself:$left"
 }
@@ -520,61 +521,226 @@ EOF
 }
 
 
-@test "a stop signal at any point: the report names exactly the files switched, and the run ends by it" {
+@test "a stop signal at any call: the report names exactly the files switched, and the run ends by it" {
 	need_strace
-	# Each signal is sent as each call of the run starts, in turn: the
-	# files switched are those named before it, each with its line, and
-	# the rest are untouched.
-	for sig in INT TERM HUP; do
-		want=$((128 + $(kill -l "$sig")))
-		stops=
-		for call in openat read lseek write close; do
-			for ((n = 1; n <= 8; n++)); do
-				many 4 'm%d.dat'
-				rc=0
-				"$STRACE" -o /dev/null -e inject="$call:signal=SIG$sig:when=$n" \
-					"$TOLYNX" "${names[@]}" >log 2>err || rc=$?
-				got=$(switched "${names[@]}")
-				k=$(grep -c . <<<"$got" || true)
-				ok=1
-				# The first k files are switched, each with its line.
-				[ "$got" = "$(printf '%s\n' "${names[@]:0:k}")" ] || ok=
-				[ "$(sed 's/ was successfully altered$//' log)" = "$got" ] || ok=
-				[ ! -s err ] || ok=
-				# Ended by the signal, or done before it came.
-				[ "$rc" -eq "$want" ] || { [ "$rc" -eq 0 ] && [ "$k" -eq 4 ]; } || ok=
-				if [ -z "$ok" ]; then
-					echo "SIG$sig at $call $n: status $rc, switched [$got], log:"
-					cat log err
-					return 1
-				fi
-				for m in "${names[@]:k}"; do bytes "$m" "$MS"; done
-				[ "$rc" -eq 0 ] || stops+=" $k"
-			done
-		done
-		# Stopped before the first file, after each, and at the last.
-		for k in 0 1 2 3 4; do
-			[[ "$stops " == *" $k "* ]] || { echo "SIG$sig never stopped the run after $k files:$stops"; return 1; }
-		done
-	done
+	# The signal comes as the call starts, on the file named, or on the
+	# log for the report's own calls: the file in hand is finished, with
+	# its line, and no later file is taken.  At the test of stdout for a
+	# terminal it comes before any handler.
+	# signal | call | the file it is on | files switched
+	# The files are named by their full paths, which strace's -P matches.
+	while IFS='|' read -r sig call on k; do
+		many 4 "$(pwd -P)/m%d.dat"
+		on=$(pwd -P)/$on
+		rc=0
+		"$STRACE" -o /dev/null -P "$on" -e inject="$call:signal=SIG$sig" \
+			"$TOLYNX" "${names[@]}" >log 2>err || rc=$?
+		want=$(printf '%s\n' "${names[@]:0:k}")
+		got=$(switched "${names[@]}")
+		if ! { [ "$rc" -eq $((128 + $(kill -l "$sig"))) ] && [ "$got" = "$want" ] &&
+			[ "$(sed 's/ was successfully altered$//' log)" = "$want" ] && [ ! -s err ]; }; then
+			echo "SIG$sig at $call on $on: status $rc, switched [$got], log:"
+			cat log err
+			return 1
+		fi
+	done <<'ROWS'
+TERM|ioctl|log|0
+TERM|openat|m0.dat|1
+TERM|read|m0.dat|1
+TERM|lseek|m0.dat|1
+TERM|write|m0.dat|1
+TERM|close|m0.dat|1
+TERM|openat|m1.dat|2
+TERM|read|m1.dat|2
+TERM|lseek|m1.dat|2
+TERM|write|m1.dat|2
+TERM|close|m1.dat|2
+TERM|openat|m2.dat|3
+TERM|read|m2.dat|3
+TERM|lseek|m2.dat|3
+TERM|write|m2.dat|3
+TERM|close|m2.dat|3
+TERM|openat|m3.dat|4
+TERM|read|m3.dat|4
+TERM|lseek|m3.dat|4
+TERM|write|m3.dat|4
+TERM|close|m3.dat|4
+TERM|write|log|4
+TERM|close|log|4
+INT|read|m1.dat|2
+HUP|lseek|m2.dat|3
+ROWS
 }
 
-@test "a wait on a FIFO ends at a signal, with its report, and no later file is taken" {
-	native_only "a FIFO is the Linux build's"
-	printf "$MS" >a
-	printf "$MS" >b
-	mkfifo fifo
-	"${runner[@]}" "$TOLYNX" a fifo b >log 2>err 3>&- &
-	pid=$!
-	waitin "$pid" pipe_read
-	kill -TERM "$pid"
-	rc=0
-	wait "$pid" || rc=$?
-	[ "$rc" -eq 143 ] || { echo "status $rc"; cat err; return 1; }
-	same log $'a was successfully altered\n'
-	same err $'fifo: Interrupted system call\n'
-	bytes a "$LYNX"
-	bytes b "$MS"
+# taken PID: waits until process PID has taken the signals sent to it, or
+# has ended.
+taken()
+{
+	local i pend
+	for ((i = 0; i < 1200; i++)); do
+		pend=$(awk '/^(SigPnd|ShdPnd):/ { p = p $2 } END { print p }' "/proc/$1/status" 2>/dev/null) || return 0
+		[ "$pend" = 00000000000000000000000000000000 ] && return 0
+		sleep 0.05
+	done
+	echo "process $1 did not take its signal"
+	return 1
+}
+
+@test "at a stop signal each switched file has its line, a write goes on and a wait ends" {
+	native_only "a FIFO and a terminal are the Linux build's"
+	direct_only "an emulator takes the signals itself, and may merge two"
+	mkfifo fifo ofifo efifo keys
+	# args (MANY: 300 long names) | stdout | stderr | where the program
+	# waits (its wchan) | then | status | the files with a line on stdout
+	# (SWITCHED: every file switched; FEW: some of them, in order) |
+	# stderr | files untouched.
+	# stdout and stderr: a file; tty, a terminal; xoff, a terminal
+	# stopped by Ctrl+S, and Ctrl+Q once the signals are sent; full, a
+	# pipe full before the run; late, a pipe.  A pipe is read once the
+	# signals are sent.  then: TERM, once the program waits; TERM TERM,
+	# the second once the first is taken; INT+TERM, together; feed, no
+	# signal: the FIFO is fed, once the line before it shows.  A job in the
+	# background of a script starts with SIGINT ignored: not here.  A
+	# second signal ends the run at once, a line still held with it.
+	while IFS='|' read -r list so se at then st lines msg untouched; do
+		printf "$MS" >a.dat
+		printf "$MS" >b.dat
+		rm -f pid out err rawout rawerr typescript
+		args=()
+		if [ "$list" = MANY ]; then
+			many 300 'l%0240d.dat'
+			args=("${names[@]}")
+		else
+			read -ra args <<<"$list"
+		fi
+		case $so in full | late) exec {o}<>ofifo ;; esac
+		[ "$se" != full ] || exec {e}<>efifo
+		[ "$so" != full ] || dd if=/dev/zero of=ofifo bs=4096 count=1024 oflag=nonblock conv=notrunc status=none 2>/dev/null || true
+		[ "$se" != full ] || dd if=/dev/zero of=efifo bs=4096 count=1024 oflag=nonblock conv=notrunc status=none 2>/dev/null || true
+		errto=err
+		[ "$se" != full ] || errto=efifo
+		case $so in
+		tty | xoff)
+			exec {k}<>keys
+			pre='echo $$ >pid;'
+			[ "$so" != xoff ] || pre='stty -icanon -echo min 1; echo $$ >pid; head -c 1 >/dev/null;'
+			(trap - INT; exec script -qec "$pre exec $(printf '%q ' "$TOLYNX" "${args[@]}") 2>$errto" /dev/null <keys >typescript 3>&-) &
+			job=$!
+			started+=("$job")
+			for ((i = 0; i < 1200; i++)); do
+				[ ! -s pid ] || break
+				sleep 0.05
+			done
+			pid=$(cat pid)
+			started+=("$pid")
+			[ "$so" != xoff ] || printf '\023g' >&"$k"
+			;;
+		*)
+			outto=out
+			[ "$so" = file ] || outto=ofifo
+			(trap - INT; exec "$TOLYNX" "${args[@]}" >"$outto" 2>"$errto" 3>&-) &
+			pid=$!
+			job=$pid
+			started+=("$pid")
+			;;
+		esac
+		waitin "$pid" "$at"
+		case $then in
+		TERM)
+			kill -TERM "$pid"
+			taken "$pid"
+			# A write goes on: the program is still there, waiting.
+			[ "$at" = pipe_read ] || waitin "$pid" "$at"
+			;;
+		'TERM TERM')
+			kill -TERM "$pid"
+			taken "$pid"
+			waitin "$pid" "$at"
+			kill -TERM "$pid"
+			;;
+		INT+TERM)
+			# Held stopped while both are sent (not under script,
+			# which stops itself with a stopped child).
+			kill -STOP "$pid"
+			kill -INT "$pid"
+			kill -TERM "$pid"
+			kill -CONT "$pid"
+			;;
+		feed)
+			for ((i = 0; i < 1200; i++)); do
+				! grep -q 'a.dat was successfully altered' typescript || break
+				sleep 0.05
+			done
+			grep -q 'a.dat was successfully altered' typescript ||
+				{ echo "case $list: a.dat's line not shown while the FIFO waits"; return 1; }
+			exec {w}>fifo
+			printf 'junk' >&"$w"
+			exec {w}>&-
+			;;
+		esac
+		[ "$so" != xoff ] || printf '\021' >&"$k"
+		# The reader is opened while the test's own end is open, so that the
+		# open never waits, and holds no write end, so that it sees the end.
+		case $so in full | late)
+			exec {r}<ofifo
+			cat <&"$r" >rawout 3>&- {o}>&- {r}<&- &
+			exec {o}>&- {r}<&-
+			;;
+		esac
+		if [ "$se" = full ]; then
+			exec {r}<efifo
+			cat <&"$r" >rawerr 3>&- {e}>&- {r}<&- &
+			exec {e}>&- {r}<&-
+		fi
+		# A wait that went on, or a write that did not, would hold it here.
+		for ((i = 0; i < 1200; i++)); do
+			kill -0 "$pid" 2>/dev/null || break
+			[ "$(awk '{ print $3 }' "/proc/$pid/stat" 2>/dev/null)" != Z ] || break
+			sleep 0.05
+		done
+		kill -0 "$pid" 2>/dev/null && [ "$(awk '{ print $3 }' "/proc/$pid/stat")" != Z ] &&
+			{ echo "case $list $so $se $then: still running at $(cat "/proc/$pid/wchan")"; return 1; }
+		rc=0
+		wait "$job" || rc=$?
+		wait
+		case $so in
+		tty | xoff)
+			exec {k}>&-
+			tr -d '\r' <typescript >out
+			;;
+		full | late) tr -d '\000' <rawout >out ;;
+		esac
+		[ "$se" != full ] || tr -d '\000' <rawerr >err
+		# The outcome.
+		case $st in */*) [ "$rc" -eq "${st%/*}" ] || [ "$rc" -eq "${st#*/}" ] ;; *) [ "$rc" -eq "$st" ] ;; esac ||
+			{ echo "case $list $so $se $then: status $rc"; cat err; return 1; }
+		got=$(sed 's/ was successfully altered$//' out)
+		case $lines in
+		SWITCHED) want=$(switched "${args[@]}") ;;
+		FEW)
+			want=$(switched "${args[@]}")
+			(($(wc -l <<<"$want") < ${#args[@]})) || { echo "case $list $then: every file switched"; return 1; }
+			want=$(head -n "$(grep -c . <<<"$got")" <<<"$want")
+			;;
+		*) want=$(printf '%s\n' $lines) ;;
+		esac
+		[ "$got" = "$want" ] || { echo "case $list $so $se $then: stdout"; cat out; return 1; }
+		printf -v msg "$msg"
+		same err "$msg" || { echo "case $list $so $se $then"; return 1; }
+		for n in $untouched; do bytes "$n" "$MS" || { echo "case $list $then"; return 1; }; done
+		for n in ${lines//[A-Z]/}; do bytes "$n" "$LYNX" || { echo "case $list $then"; return 1; }; done
+	done <<'ROWS'
+a.dat b.dat|xoff|file|wait_woken|TERM|143|a.dat||b.dat
+MANY|late|file|pipe_write|TERM|143|SWITCHED||
+MANY|late|file|pipe_write|TERM TERM|143|FEW||
+missing.dat b.dat|file|full|pipe_write|TERM|143||missing.dat: No such file or directory\n|b.dat
+a.dat b.dat|full|file|pipe_write|TERM|143|a.dat b.dat||
+a.dat fifo b.dat|tty|file|pipe_read|TERM|143|a.dat|fifo: Interrupted system call\n|b.dat
+a.dat fifo b.dat|file|file|pipe_read|TERM|143|a.dat|fifo: Interrupted system call\n|b.dat
+missing.dat fifo b.dat|file|file|pipe_read|TERM|143||missing.dat: No such file or directory\nfifo: Interrupted system call\n|b.dat
+a.dat fifo b.dat|file|file|pipe_read|INT+TERM|130/143|||b.dat
+a.dat fifo|tty|file|pipe_read|feed|126|a.dat|fifo is not a valid .dat file\n|
+ROWS
 }
 
 @test "a stop signal ignored at the start stays ignored, and the run goes to the end" {
@@ -602,65 +768,99 @@ EOF
 	bytes b "$LYNX"
 }
 
-@test "a write of the report goes on after a first stop signal, and a second ends the run at once" {
-	native_only "a Linux build's signals"
-	direct_only "an emulator takes the signals itself, and may merge two"
-	many 2000 'f%060d.dat'
-	# More lines than the pipe holds, and no one reads them.
-	mkfifo outfifo
-	exec {r}<>outfifo
-	"$TOLYNX" "${names[@]}" >outfifo 2>err 3>&- &
-	pid=$!
-	waitin "$pid" pipe_write
-	kill -TERM "$pid"
-	# Taken, and the write goes on waiting: nothing pending, still there.
-	for ((i = 0; i < 1200; i++)); do
-		pend=$(awk '/^(SigPnd|ShdPnd):/ { p = p $2 } END { print p }' "/proc/$pid/status")
-		[ "$pend" != 00000000000000000000000000000000 ] || break
-		sleep 0.05
-	done
-	waitin "$pid" pipe_write
-	kill -TERM "$pid"
-	rc=0
-	wait "$pid" || rc=$?
-	exec {r}>&-
-	[ "$rc" -eq 143 ] || { echo "status $rc"; cat err; return 1; }
-	# It ended halfway: most files were never taken.
-	[ "$(switched "${names[@]}" | wc -l)" -lt 1000 ]
+# packing FILE SAME: the sizes of the writes of stdout that the lines of
+# FILE make: whole lines, as many as 4096 bytes hold, a longer line in
+# pieces; where SAME, stdout and stderr are one place, and a failure line
+# first has what stdout holds written.
+packing()
+{
+	awk -v same="$2" '
+		/ was successfully altered$/ {
+			n = length($0) + 1
+			if (held + n > 4096) { if (held) print held; held = 0 }
+			if (n > 4096) { for (; n > 4096; n -= 4096) print 4096; print n; next }
+			held += n
+			next
+		}
+		same && held { print held; held = 0 }
+		END { if (held) print held }' "$1"
 }
 
-@test "stdout is written in whole lines, a full buffer at a time" {
+@test "each write of the report ends a line, on every path" {
 	need_strace
-	# Lines of 90 bytes, which 4096 does not divide: the writes are the
-	# packing of whole lines into 4096 bytes, no more.
-	many 300 'f%060d.dat'
-	"$STRACE" -o trace -e trace=write -e signal=none "$TOLYNX" "${names[@]}" >log
-	awk -F' = ' '/^write\(1,/ { print $NF }' trace >sizes
-	awk '{ n = length($0) + 1
-		if (held + n > 4096) { print held; held = 0 }
-		held += n }
-		END { print held }' log >packed
-	diff sizes packed
-
-	# A line longer than a write holds goes in pieces; the lines about it
-	# are still whole.
+	printf 'junk' >junk.dat
+	printf "$LYNX" >lynx.dat
+	# A line longer than a write holds: 16 folders of 254 letters.
 	d=$(printf 'd%.0s' {1..254})
 	long=$d/$d/$d/$d/$d/$d/$d/$d/$d/$d/$d/$d/$d/$d/$d/$d/x.dat
 	mkdir -p "${long%/*}"
-	many 300 'f%060d.dat'
-	printf "$MS" >"$long"
-	"$STRACE" -o trace -e trace=write -e signal=none "$TOLYNX" "${names[@]:0:150}" "$long" "${names[@]:150}" >log
-	start=$(grep -b -m 1 '^d' log | cut -d: -f1)
-	end=$((start + ${#long} + 26))
-	at=0
-	while read -r n; do
-		at=$((at + n))
-		((n <= 4096)) || { echo "a write of $n bytes"; return 1; }
-		((at <= start || at >= end)) || continue
-		[ "$(tail -c +"$at" log | head -c 1 | od -An -tx1)" = ' 0a' ] ||
-			{ echo "a write ends at byte $at, inside a line"; return 1; }
-	done < <(awk -F' = ' '/^write\(1,/ { print $NF }' trace)
-	[ "$at" -eq "$(stat -c %s log)" ]
+	# files | stdout | stderr: a file, a pipe, tty (a terminal), or same,
+	# stdout's pipe.  N90: 300 lines of 90 bytes, which 4096 does not
+	# divide; N65: 128 of 65, of which 63 leave 4096 one byte short;
+	# MIXED: MS files among refused and missing ones; LONG: 300 lines of 90
+	# with one of 4,121 bytes among them.
+	while IFS='|' read -r files so se; do
+		case $files in
+		N90 | LONG) many 300 'f%060d.dat' ;;
+		N65) many 128 'g%034d.dat' ;;
+		MIXED) many 150 'm%026d.dat' ;;
+		esac
+		args=("${names[@]}")
+		if [ "$files" = LONG ]; then
+			printf "$MS" >"$long"
+			args=("${names[@]:0:150}" "$long" "${names[@]:150}")
+		elif [ "$files" = MIXED ]; then
+			args=()
+			for ((i = 0; i < 150; i++)); do
+				args+=("${names[i]}")
+				((i % 3)) || args+=(junk.dat)
+				((i % 7)) || args+=(missing.dat)
+				((i % 11)) || args+=(lynx.dat)
+			done
+		fi
+		st=(-o trace -e trace=write,openat -e signal=none -s 8192)
+		case $so/$se in
+		file/file) "$STRACE" "${st[@]}" "$TOLYNX" "${args[@]}" >out 2>err || true ;;
+		pipe/file) "$STRACE" "${st[@]}" "$TOLYNX" "${args[@]}" 2>err | cat >out ;;
+		pipe/same) "$STRACE" "${st[@]}" -o trace "$TOLYNX" "${args[@]}" 2>&1 | grep -v '^strace: ' >out ;;
+		tty/tty)
+			script -qec "$(printf '%q ' "$STRACE" "${st[@]}" "$TOLYNX" "${args[@]}")" /dev/null </dev/null >typescript || true
+			tr -d '\r' <typescript >out
+			;;
+		esac
+		# Each line of stderr in a write of its own.
+		if grep '^write(2, ' trace | grep -Ev '^write\(2, "[^"]*\\n", [0-9]+\) = [0-9]+$'; then
+			echo "case $files $so $se: a write of stderr that is not one line"
+			return 1
+		fi
+		grep '^write(1, ' trace | awk -F' = ' '{ print $NF }' >sizes
+		if [ "$so" = tty ]; then
+			# On a terminal each line at once.
+			grep '^write(1, ' trace | grep -Ev '^write\(1, "[^"]*\\n", [0-9]+\) = [0-9]+$' &&
+				{ echo "case $files $so $se: a write of a terminal that is not one line"; return 1; }
+			same=
+		else
+			[ "$se" = same ] && same=1 || same=
+			packing out "$same" | diff - sizes || { echo "case $files $so $se: the writes"; return 1; }
+		fi
+		grep -c 'was successfully altered' out | grep -qx 150 ||
+			[ "$files" != MIXED ] || { echo "case $files $so $se: lines lost"; return 1; }
+		if [ "$files" = LONG ]; then
+			# Its last piece is written before the next file is opened.
+			end=$(($(grep -b -m 1 '^d' out | cut -d: -f1) + ${#long} + 26))
+			before=$(awk -v name="\"${names[150]}\"" '
+				/^write\(1, / { sub(/.* = /, ""); n += $0 }
+				/^openat\(/ && index($0, name) { print n; exit }' trace)
+			((before >= end)) || { echo "only $before bytes of the log before the next file, the long line ending at $end"; return 1; }
+		fi
+	done <<'ROWS'
+N90|file|file
+N65|pipe|file
+MIXED|pipe|same
+MIXED|file|file
+MIXED|tty|tty
+LONG|file|file
+ROWS
 }
 
 @test "runs in parallel into one pipe, stdout and stderr together: every line whole, every file named once" {
