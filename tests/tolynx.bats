@@ -591,18 +591,18 @@ taken()
 	direct_only "an emulator takes the signals itself, and may merge two"
 	mkfifo fifo ofifo efifo keys
 	# args (MANY: 300 long names) | stdout | stderr | where the program
-	# waits (its wchan) | then | status | the files with a line on stdout
+	# waits (its wchan) | act | status | the files with a line on stdout
 	# (SWITCHED: every file switched; FEW: some of them, in order) |
 	# stderr | files untouched.
 	# stdout and stderr: a file; tty, a terminal; xoff, a terminal
 	# stopped by Ctrl+S, and Ctrl+Q once the signals are sent; full, a
 	# pipe full before the run; late, a pipe.  A pipe is read once the
-	# signals are sent.  then: TERM, once the program waits; TERM TERM,
+	# signals are sent.  act: TERM, once the program waits; TERM TERM,
 	# the second once the first is taken; INT+TERM, together; feed, no
 	# signal: the FIFO is fed, once the line before it shows.  A job in the
 	# background of a script starts with SIGINT ignored: not here.  A
 	# second signal ends the run at once, a line still held with it.
-	while IFS='|' read -r list so se at then st lines msg untouched; do
+	while IFS='|' read -r list so se at act st lines msg untouched; do
 		printf "$MS" >a.dat
 		printf "$MS" >b.dat
 		rm -f pid out err rawout rawerr typescript
@@ -645,7 +645,7 @@ taken()
 			;;
 		esac
 		waitin "$pid" "$at"
-		case $then in
+		case $act in
 		TERM)
 			kill -TERM "$pid"
 			taken "$pid"
@@ -699,7 +699,7 @@ taken()
 			sleep 0.05
 		done
 		kill -0 "$pid" 2>/dev/null && [ "$(awk '{ print $3 }' "/proc/$pid/stat")" != Z ] &&
-			{ echo "case $list $so $se $then: still running at $(cat "/proc/$pid/wchan")"; return 1; }
+			{ echo "case $list $so $se $act: still running at $(cat "/proc/$pid/wchan")"; return 1; }
 		rc=0
 		wait "$job" || rc=$?
 		wait
@@ -713,22 +713,25 @@ taken()
 		[ "$se" != full ] || tr -d '\000' <rawerr >err
 		# The outcome.
 		case $st in */*) [ "$rc" -eq "${st%/*}" ] || [ "$rc" -eq "${st#*/}" ] ;; *) [ "$rc" -eq "$st" ] ;; esac ||
-			{ echo "case $list $so $se $then: status $rc"; cat err; return 1; }
+			{ echo "case $list $so $se $act: status $rc"; cat err; return 1; }
 		got=$(sed 's/ was successfully altered$//' out)
 		case $lines in
 		SWITCHED) want=$(switched "${args[@]}") ;;
 		FEW)
 			want=$(switched "${args[@]}")
-			(($(wc -l <<<"$want") < ${#args[@]})) || { echo "case $list $then: every file switched"; return 1; }
+			(($(wc -l <<<"$want") < ${#args[@]})) || { echo "case $list $act: every file switched"; return 1; }
 			want=$(head -n "$(grep -c . <<<"$got")" <<<"$want")
 			;;
-		*) want=$(printf '%s\n' $lines) ;;
+		*)
+			read -ra listed <<<"$lines"
+			want=$(printf '%s\n' "${listed[@]}")
+			;;
 		esac
-		[ "$got" = "$want" ] || { echo "case $list $so $se $then: stdout"; cat out; return 1; }
+		[ "$got" = "$want" ] || { echo "case $list $so $se $act: stdout"; cat out; return 1; }
 		printf -v msg "$msg"
-		same err "$msg" || { echo "case $list $so $se $then"; return 1; }
-		for n in $untouched; do bytes "$n" "$MS" || { echo "case $list $then"; return 1; }; done
-		for n in ${lines//[A-Z]/}; do bytes "$n" "$LYNX" || { echo "case $list $then"; return 1; }; done
+		same err "$msg" || { echo "case $list $so $se $act"; return 1; }
+		for n in $untouched; do bytes "$n" "$MS" || { echo "case $list $act"; return 1; }; done
+		for n in ${lines//[A-Z]/}; do bytes "$n" "$LYNX" || { echo "case $list $act"; return 1; }; done
 	done <<'ROWS'
 a.dat b.dat|xoff|file|wait_woken|TERM|143|a.dat||b.dat
 MANY|late|file|pipe_write|TERM|143|SWITCHED||
@@ -818,7 +821,7 @@ packing()
 				((i % 11)) || args+=(lynx.dat)
 			done
 		fi
-		st=(-o trace -e trace=write,openat -e signal=none -s 8192)
+		st=(-o trace -e 'trace=write,openat' -e signal=none -s 8192)
 		case $so/$se in
 		file/file) "$STRACE" "${st[@]}" "$TOLYNX" "${args[@]}" >out 2>err || true ;;
 		pipe/file) "$STRACE" "${st[@]}" "$TOLYNX" "${args[@]}" 2>err | cat >out ;;
