@@ -211,13 +211,13 @@ plain.dat: acaa0201
 }
 
 @test "on the console a character cut between two writes reads whole" {
-	# Each line runs past the runtime's 2047-byte pieces, and the piece
-	# ends inside a two-byte character: an ASCII folder, then eight
-	# folders of 127 ж and a slash, are 2042 bytes, and the 2047th byte
-	# is the first of a ж.  The bytes about each cut differ, so that one
-	# left behind by the cut would show.
+	# Each line goes to the console writer in pieces of 512 bytes, which
+	# it reads at most 4096 bytes at a time; after a folder of two ASCII
+	# letters, folders of 127 ж and a slash put the cuts from byte 1024 on
+	# inside a ж.  The bytes about each cut differ, so that one left
+	# behind by the cut would show.
 	d=$(printf 'ж%.0s' {1..127})
-	p=q/$d/$d/$d/$d/$d/$d/$d/$d/$d/$d
+	p=qq/$d/$d/$d/$d/$d/$d/$d/$d/$d/$d
 	mkdir -p "$p"
 	want=
 	for ((i = 10; i < 40; i++)); do
@@ -228,6 +228,13 @@ plain.dat: acaa0201
 	# A line as wide as the longest, which the console would wrap.
 	console "stty cols 9999; ${cmd}'$p/*.dat'"
 	diff shown - <<<"${want%$'\n'}"
+
+	# A line past what the writer reads at once: the failure line of a
+	# name in 17 such folders, some 4,400 bytes.
+	p=qq
+	for ((i = 0; i < 17; i++)); do p+=\\$d; done
+	console "stty cols 9999; ${cmd}'$p\\x.dat'"
+	diff shown - <<<"$p\\x.dat: No such file or directory"
 }
 
 @test "two runs on one console at once: no line of one is mixed into a line of the other" {
@@ -439,6 +446,22 @@ EOF
 c|3221225786|a.dat was successfully altered\n|$MS
 ignored|126|a.dat was successfully altered\nb.dat was successfully altered\n|$LYNX
 ROWS
+
+	# Started from Explorer, it still shows its lines and waits for a key
+	# in its window, and only then ends as at Ctrl+C.
+	printf "$MS" >a.dat
+	printf "$MS" >b.dat
+	"${runner[@]}" "$WINHELP" interrupt explorer "$pipe" "$(winpath "$TOLYNX")" a.dat "$pipe" b.dat >seen
+	tr -d '\r' <seen >shown
+	diff shown - <<SEEN
+a.dat was successfully altered
+$pipe is not a valid .dat file
+Press any key to close this window . . .
+waited
+status 3221225786
+SEEN
+	bytes a.dat "$LYNX"
+	bytes b.dat "$MS"
 }
 
 @test "the command line as Windows hands it over: the program's name is no pattern, and a name that is no UTF-16 names no file" {

@@ -40,9 +40,12 @@
 //	Makes the named pipe PIPE, for PROG to open as one of its files, and
 //	starts PROG on a console of its own, which the helper shares: stdin
 //	from NUL, stdout to out.txt, stderr to err.txt.  Once PROG has opened
-//	the pipe, sends EVENT to the console, then writes "junk" to the pipe.
-//	Prints "status N".  EVENT is c (Ctrl+C), or ignored (Ctrl+C to a PROG
-//	started with Ctrl+C ignored).  Wine passes on no Ctrl+Break.
+//	the pipe, sends Ctrl+C to the console, then writes "junk" to the pipe.
+//	Prints "status N".  EVENT is c; ignored, for a PROG started with
+//	Ctrl+C ignored; or explorer, for a PROG started as Explorer does,
+//	whose console the helper joins once PROG has opened the pipe, and
+//	whose text it prints, with "waited" if PROG waited for a key, which
+//	is pressed.  Wine passes on no Ctrl+Break.
 #include <cstdio>
 #include <cwchar>
 #include <string>
@@ -317,6 +320,25 @@ int ended(HANDLE h)
 	return 0;
 }
 
+// Prints the text of the console the helper has joined once PROG, h,
+// asks for a key or ends, and "waited" if it then still waits, and
+// presses a key.
+void prompted(HANDLE h)
+{
+	for (DWORD t = 0; t < patience; t += 20) {
+		if (screen().find(L"Press any key") != std::wstring::npos ||
+		    WaitForSingleObject(h, 20) == WAIT_OBJECT_0)
+			break;
+	}
+	const std::wstring text = screen();
+	print(text);
+	if (text.find(L"Press any key") != std::wstring::npos &&
+	    WaitForSingleObject(h, 1000) == WAIT_TIMEOUT) {
+		std::printf("waited\n");
+		presskey();
+	}
+}
+
 int start(const std::wstring &how, const wchar_t *watch, const std::vector<std::wstring> &args)
 {
 	(void)FreeConsole();
@@ -349,18 +371,7 @@ int start(const std::wstring &how, const wchar_t *watch, const std::vector<std::
 		}
 		if (AttachConsole(pid) != 0) {
 			// The prompt comes last: all the program's lines are there.
-			for (DWORD t = 0; t < patience; t += 20) {
-				if (screen().find(L"Press any key") != std::wstring::npos ||
-				    WaitForSingleObject(h, 20) == WAIT_OBJECT_0)
-					break;
-			}
-			const std::wstring text = screen();
-			print(text);
-			if (text.find(L"Press any key") != std::wstring::npos &&
-			    WaitForSingleObject(h, 1000) == WAIT_TIMEOUT) {
-				std::printf("waited\n");
-				presskey();
-			}
+			prompted(h);
 			(void)FreeConsole();
 		}
 	}
@@ -377,19 +388,24 @@ BOOL WINAPI heard(DWORD /*ev*/)
 
 int interrupt(const std::wstring &ev, const wchar_t *pipe, const std::vector<std::wstring> &args)
 {
+	const bool explorer = ev == L"explorer";
 	HANDLE p = CreateNamedPipeW(pipe, PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096,
 	                            4096, 0, nullptr);
 	(void)FreeConsole();
-	HANDLE h = p == INVALID_HANDLE_VALUE
-	               ? nullptr
-	               : onown(ev == L"ignored" ? L"ignored" : L"quiet", args, true);
+	HANDLE h = nullptr;
+	if (p != INVALID_HANDLE_VALUE)
+		h = explorer ? launch(L"explorer", args)
+		             : onown(ev == L"ignored" ? L"ignored" : L"quiet", args, true);
 	if (h == nullptr) {
 		std::printf("cannot start: %lu\n", GetLastError());
 		return 1;
 	}
 	heardit = CreateEventW(nullptr, TRUE, FALSE, nullptr);
 	(void)SetConsoleCtrlHandler(heard, TRUE);
-	if (ConnectNamedPipe(p, nullptr) == 0 && GetLastError() != ERROR_PIPE_CONNECTED) {
+	// Past its start once it reads the pipe: a process that joins its
+	// console then is not counted at its start.
+	if ((ConnectNamedPipe(p, nullptr) == 0 && GetLastError() != ERROR_PIPE_CONNECTED) ||
+	    (explorer && AttachConsole(GetProcessId(h)) == 0)) {
 		std::printf("no connection: %lu\n", GetLastError());
 		return 1;
 	}
@@ -400,6 +416,10 @@ int interrupt(const std::wstring &ev, const wchar_t *pipe, const std::vector<std
 	Sleep(3000);
 	DWORD n = 0;
 	(void)WriteFile(p, "junk", 4, &n, nullptr);
+	if (explorer) {
+		prompted(h);
+		(void)FreeConsole();
+	}
 	return ended(h);
 }
 
