@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # bench/run.sh [BUILD_DIR [WINDOWS_BUILD_DIR]]: measures tolynx against the
-# baseline on 10,000 small MS files, and on one 1 GiB file; then 100,000
-# files one run at a time against a run on every core; given a Windows
-# build (with its tests built), also its 10,000 lines to a console against
-# into a file, under Wine.  Needs strace, and script and Wine for Windows.
-# Each figure is printed beside its target; a missed target is a figure
-# too, and only a benchmark that cannot run fails.
+# baseline, the least a run can do per file (bench/baseline.cpp), on every
+# path a run takes: 10,000 MS files; a rerun over them, each refused; files
+# of every verdict in turn, missing ones among them; names that do not
+# exist; 1,000 MS files with stdout on a terminal.  Then one 1 GiB file;
+# 100,000 files one run at a time against a run on every core; and given a
+# Windows build (with its tests built), its 10,000 lines to a console
+# against into a file, under Wine.  Needs strace and script, and Wine for
+# Windows.  Each figure is printed beside its target; a missed target is a
+# figure too, and only a benchmark that cannot run fails.
 set -euo pipefail
 
 build=$(cd "${1:-build-default}" && pwd)
@@ -16,7 +19,7 @@ files=10000
 rounds=${ROUNDS:-21}
 
 # The targets, each with the figure it bounds.
-max_calls=6     # system calls per file
+max_extra=0.02  # system calls per file beyond the baseline's and each MS file's seek
 max_ratio=1.2   # median paired time against the baseline
 want_read=4     # bytes read from a 1 GiB file
 max_console=4   # Windows: median paired time, console against file
@@ -36,52 +39,111 @@ cleanup()
 trap cleanup EXIT
 cd "$work"
 
-for ((i = 0; i < files; i++)); do
-	printf '\254\252\002\000%060d' "$i" >"f$i.dat"
-done
-names=(f*.dat)
-
-reset() { "$base" 0 "${names[@]}"; }
-# elapsed CMD...: microseconds that CMD takes, its output discarded.
+# elapsed CMD...: microseconds that CMD takes, its stdout and stderr
+# into files, as a run's report goes, whatever its status.
 elapsed()
 {
 	local t0=${EPOCHREALTIME/./}
-	"$@" >/dev/null
+	"$@" >out.txt 2>err.txt || true
 	echo $((${EPOCHREALTIME/./} - t0))
 }
 median() { sort -n "$1" | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-# perfile COUNT: COUNT over the files, to two places.
-perfile() { awk -v c="$1" -v n="$files" 'BEGIN { printf "%.2f", c / n }'; }
 # ratio A B: A over B, to four places.
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.4f\n", a / b }'; }
 # within FIGURE OP TARGET: "" when FIGURE OP TARGET holds, else a note.
 within() { awk -v f="$1" -v t="$3" "BEGIN { exit !(f $2 t) }" || echo "  MISSED"; }
+# calls PROG ARG...: system calls per file of a run of PROG over the
+# names in the array names, its output into files.
+calls()
+{
+	"$@" "${names[@]}" >/dev/null 2>&1 || true # warm
+	reset
+	strace -c -U calls,name -f -o syscalls "$@" "${names[@]}" >out.txt 2>err.txt || true
+	awk -v n="${#names[@]}" '$NF == "total" { printf "%.2f", $1 / n }' syscalls
+}
 
-# System calls per file, over the whole run.
-reset
-strace -c -U calls,name -f -o syscalls.tolynx "$tolynx" "${names[@]}" >/dev/null
-calls=$(awk '$NF == "total" { print $1 }' syscalls.tolynx)
-reset
-strace -c -U calls,name -f -o syscalls.baseline "$base" 1 "${names[@]}"
-bcalls=$(awk '$NF == "total" { print $1 }' syscalls.baseline)
-
-# Paired runs, the order alternating, so that drift hits both alike.
-: >times.tolynx
-: >times.baseline
-: >ratios.paired
-for ((r = 0; r < rounds; r++)); do
-	if ((r % 2 == 0)); then
-		reset; t=$(elapsed "$tolynx" "${names[@]}")
-		reset; b=$(elapsed "$base" 1 "${names[@]}")
-	else
-		reset; b=$(elapsed "$base" 1 "${names[@]}")
-		reset; t=$(elapsed "$tolynx" "${names[@]}")
-	fi
-	echo "$t" >>times.tolynx
-	echo "$b" >>times.baseline
-	ratio "$t" "$b" >>ratios.paired
+# The files: MS ones, the same already switched, one of every kind in turn.
+for ((i = 0; i < files; i++)); do
+	printf '\254\252\002\000%060d' "$i" >"m$i.dat"
 done
-rm -f f*.dat
+for ((i = 0; i < files; i += 5)); do
+	printf '\254\252\002\000' >"x$i.dat"
+	printf '\254\252\002\001' >"x$((i + 1)).dat"
+	printf '\254\252\002\007' >"x$((i + 2)).dat"
+	printf 'junk' >"x$((i + 3)).dat"
+	# x$((i + 4)).dat does not exist.
+done
+ms=()
+mixed=()
+missing=()
+for ((i = 0; i < files; i++)); do
+	ms+=("m$i.dat")
+	mixed+=("x$i.dat")
+	missing+=("no$i.dat")
+done
+xms=(x*[05].dat)
+
+# measure NAME MSFILES: calls per file and paired times of a run over the
+# names in the array names, against the baseline's, the MS files among
+# them put back after each run; prints a line of the report.
+measure()
+{
+	local what=$1 share=$2 tc bc t b r
+	tc=$(calls "$tolynx")
+	bc=$(calls "$base")
+	: >ratios
+	for ((r = 0; r < rounds; r++)); do
+		if ((r % 2 == 0)); then
+			reset; t=$(elapsed "$tolynx" "${names[@]}")
+			reset; b=$(elapsed "$base" "${names[@]}")
+		else
+			reset; b=$(elapsed "$base" "${names[@]}")
+			reset; t=$(elapsed "$tolynx" "${names[@]}")
+		fi
+		ratio "$t" "$b" >>ratios
+	done
+	local most mr
+	most=$(awk -v b="$bc" -v s="$share" -v e="$max_extra" 'BEGIN { printf "%.2f", b + s + e }')
+	mr=$(median ratios)
+	printf '  %-34s %6s %8s   <= %-5s%-8s %8s  (<= %s)%s\n' "$what" "$tc" "$bc" "$most" \
+		"$(within "$tc" '<=' "$most")" "$mr" "$max_ratio" "$(within "$mr" '<=' "$max_ratio")"
+}
+
+report=$work/report
+{
+	echo "tolynx benchmark: $files files a run, $rounds paired rounds against the baseline"
+	printf '  %-34s %6s %8s   %-13s %8s\n' "run" "calls" "baseline" "calls target" "time/baseline"
+} >"$report"
+# Each run's calls are measured into a file, stdout and stderr apart.
+names=("${ms[@]}")
+reset() { "$base" -s 0 "${ms[@]}"; }
+measure "MS files" 1 >>"$report"
+names=("${ms[@]}")
+reset() { :; }
+"$tolynx" "${ms[@]}" >/dev/null 2>&1 || true
+measure "a rerun, every file refused" 0 >>"$report"
+names=("${mixed[@]}")
+reset() { "$base" -s 0 "${xms[@]}"; }
+measure "MS, Lynx, other, junk, missing" 0.2 >>"$report"
+names=("${missing[@]}")
+reset() { :; }
+measure "names that do not exist" 0 >>"$report"
+
+# On a terminal: the calls per file of 1,000 MS files, the line of each
+# written at once.
+tty=("${ms[@]:0:1000}")
+ttycalls()
+{
+	"$base" -s 0 "${tty[@]}"
+	script -qec "$(printf '%q ' strace -c -U calls,name -f -o syscalls "$@" "${tty[@]}")" /dev/null </dev/null >/dev/null
+	awk -v n="${#tty[@]}" '$NF == "total" { printf "%.2f", $1 / n }' syscalls
+}
+tc=$(ttycalls "$tolynx")
+bc=$(ttycalls "$base")
+most=$(awk -v b="$bc" -v e="$max_extra" 'BEGIN { printf "%.2f", b + 1 + e }')
+printf '  %-34s %6s %8s   <= %-5s%s\n' "1,000 MS files, stdout a terminal" "$tc" "$bc" "$most" \
+	"$(within "$tc" '<=' "$most")" >>"$report"
+rm -f m*.dat x*.dat
 
 # One 1 GiB file (sparse) against a 4-byte one: what is asked of the system,
 # and whether the time follows the size.
@@ -95,8 +157,7 @@ seq=$(awk -F'(' '/^[a-z]/ { printf "%s%s", sep, $1; sep = " " }' trace.big)
 : >times.small
 : >times.big
 for ((r = 0; r < 51; r++)); do
-	printf '\000' | dd of=small.dat bs=1 seek=3 conv=notrunc status=none
-	printf '\000' | dd of=big.dat bs=1 seek=3 conv=notrunc status=none
+	"$base" -s 0 small.dat big.dat
 	elapsed "$tolynx" small.dat >>times.small
 	elapsed "$tolynx" big.dat >>times.big
 done
@@ -112,7 +173,7 @@ for ((i = 0; i < sfiles; i++)); do
 	printf '\254\252\002\000' >"scale/s$i.dat"
 done
 snames=(scale/s*.dat)
-sreset() { printf '%s\0' "${snames[@]}" | xargs -0 "$base" 0; }
+sreset() { printf '%s\0' "${snames[@]}" | xargs -0 "$base" -s 0; }
 # runs N: the files in runs of 1000 names, N at a time.
 runs() { printf '%s\0' "${snames[@]}" | xargs -0 -r -P "$1" -n 1000 "$tolynx"; }
 : >times.onerun
@@ -137,16 +198,15 @@ if [ -n "$winbuild" ]; then
 		printf '\254\252\002\000' >"w$i.dat"
 	done
 	wnames=(w*.dat)
-	wreset() { "$base" 0 "${wnames[@]}"; }
 	: >times.console
 	: >times.file
 	: >ratios.console
 	for ((r = 0; r < wrounds; r++)); do
-		wreset
+		"$base" -s 0 "${wnames[@]}"
 		t0=${EPOCHREALTIME/./}
 		script -qec "stty cols 200; $wine $exe 'w*.dat'" /dev/null </dev/null >shown.txt
 		c=$((${EPOCHREALTIME/./} - t0))
-		wreset
+		"$base" -s 0 "${wnames[@]}"
 		t0=${EPOCHREALTIME/./}
 		"$wine" "$exe" 'w*.dat' >lines.txt
 		f=$((${EPOCHREALTIME/./} - t0))
@@ -161,13 +221,8 @@ if [ -n "$winbuild" ]; then
 	rm -f w*.dat
 fi
 
-pc=$(perfile "$calls")
-mr=$(median ratios.paired)
+cat "$report"
 cat <<REPORT
-tolynx benchmark: $files files of 64 bytes, $rounds paired rounds
-  system calls per file   tolynx $pc  baseline $(perfile "$bcalls")  (target: tolynx <= $max_calls)$(within "$pc" '<=' "$max_calls")
-  median time             tolynx $(median times.tolynx) us  baseline $(median times.baseline) us
-  median paired ratio     $mr  (target: <= $max_ratio)$(within "$mr" '<=' "$max_ratio")
   1 GiB file              bytes read: $asked (target: $want_read)$(within "$asked" '==' "$want_read"); calls: $seq
   median time, 1 GiB      $(median times.big) us  against $(median times.small) us for a 4-byte file
 Scale: $sfiles files in runs of 1000, $srounds paired rounds, $cores cores
