@@ -26,7 +26,8 @@ tolynx_setup()
 	[ -z "${WINHELP:-}" ] || WINHELP=$(realpath "$WINHELP")
 	# The build names strace, or none where it has none; by hand, PATH.
 	STRACE=${STRACE-$(command -v strace || true)}
-	SSHD=${SSHD:-$(command -v sshd || echo /usr/sbin/sshd)}
+	DROPBEAR=${DROPBEAR:-$(command -v dropbear || echo /usr/sbin/dropbear)}
+	DROPBEARKEY=${DROPBEARKEY:-$(command -v dropbearkey || echo /usr/bin/dropbearkey)}
 	read -ra runner <<<"${TOLYNX_RUNNER:-}"
 	win=
 	nl=$'\n'
@@ -41,7 +42,6 @@ tolynx_setup()
 
 teardown()
 {
-	[ -z "${sshd_pid:-}" ] || kill "$sshd_pid" 2>/dev/null || true
 	# A test that failed halfway may leave one waiting.
 	((${#started[@]} == 0)) || kill -KILL "${started[@]}" 2>/dev/null || true
 	((${#scratch[@]} == 0)) || rm -rf "${scratch[@]}"
@@ -274,6 +274,8 @@ onpath()
 	} >bin/tolynx
 	chmod +x bin/tolynx
 	PATH=$PWD/bin:$PATH
+	# GNU parallel keeps its state here, not in the home folder.
+	export PARALLEL_HOME=$BATS_TEST_TMPDIR/parallel
 }
 
 # collection MS JUNK: a folder data of MS files, in data/m, and files

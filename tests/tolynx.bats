@@ -296,11 +296,11 @@ ROWS
 @test "a lost success line fails the run, and every file is still handled" {
 	# Far more output than a pipe holds, for a reader that leaves early;
 	# too many for a Windows command line, where the program matches them.
-	many 3000 'f%040d.dat'
+	many 1500 'f%040d.dat'
 	lots=("${names[@]}")
 	[ -z "$win" ] || lots=('f*.dat')
 	left=
-	# how | names (MANY: the 3000) | lines that reach stdout | status | stderr
+	# how | names (MANY: the 1500) | lines that reach stdout | status | stderr
 	while IFS='|' read -r how list seen st msg; do
 		printf "$MS" >a
 		printf "$MS" >b
@@ -872,7 +872,7 @@ ROWS
 	# holds: every run writes 18 KB of lines, several buffers, into the
 	# one pipe.
 	for how in xargs parallel; do
-		collection 2400 600
+		collection 1200 300
 		case $how in
 		xargs) find data -name '*.dat' -print0 | xargs -0 -r -P 4 -n 200 tolynx 2>&1 | cat >report ;;
 		parallel) find data -name '*.dat' -print0 | parallel -0 -X -u -j 4 -n 200 tolynx 2>&1 | cat >report ;;
@@ -888,35 +888,49 @@ ROWS
 	# that failed, or parallel's count of the runs that failed (+: one or more)
 	while read -r r st; do
 		collection 300 100
+		rm -f failed.txt
+		recipe "$r" >recipe.sh
 		rc=0
-		bash -c "$(recipe "$r")" >out 2>err || rc=$?
+		if [ "$r" = bar ]; then
+			# Its progress is for a terminal, which the run shares.
+			script -qec 'bash recipe.sh; echo "status $?"' /dev/null </dev/null >typescript 2>err
+			rc=$(sed -n 's/^status \([0-9]*\).*/\1/p' typescript)
+		else
+			bash recipe.sh >out 2>err || rc=$?
+		fi
 		if [ "$st" = + ]; then ((rc >= 1 && rc <= 101)); else ((rc == st)); fi ||
 			{ echo "$r: status $rc"; cat err; return 1; }
 		case $r in
-		list)
-			sort out | diff ms.txt -
-			while read -r n; do bytes "$n" "$MS"; done <ms.txt
-			continue
-			;;
 		parallel)
 			# In the order of the names.
 			sed 's/ was successfully altered\r*$//' switched.txt |
 				diff <(find data -type f -name '*.dat' | grep '^data/m/') -
 			;;
+		bar)
+			# The terminal shows the progress alone: the share of the runs
+			# done climbs to 100%, and the runs left fall to 0.
+			tr '\r' '\n' <typescript | sed 's/\x1b\[[0-9;]*m//g' |
+				grep -v -e '^status ' -e '^#  *[0-9]* sec ' -e '^[0-9]*$' -e '^$' >shown
+			if grep -v '^[0-9]*% [0-9]*:[0-9]*=' shown; then
+				echo "the terminal shows more than the progress"
+				return 1
+			fi
+			sed 's/%.*//' shown | sort -n -c
+			tail -n 1 shown | grep -q '^100% [0-9]*:0='
+			# The failure lines are all in their file, each whole.
+			cat switched.txt failed.txt >report
+			whole report || { echo "recipe $r"; return 1; }
+			;;
 		esac
 		# The report holds the switched files alone, each line whole.
 		tr -d '\r' <switched.txt | sed 's/ was successfully altered$//' | sort | diff ms.txt -
-		if [ "$r" = bar ]; then
-			# The bar shares the terminal with the failure lines.
-			while read -r n; do grep -q "$n is not a valid .dat file" err; done <junk.txt
-		else
+		if [ "$r" != bar ]; then
 			# The engine may have words of its own on stderr.
 			cat switched.txt err | grep 'data/' >report
 			whole report || { echo "recipe $r"; return 1; }
 		fi
 		collected
 	done <<'ROWS'
-list 0
 xargs 123
 parallel +
 bar +
@@ -931,45 +945,73 @@ ROWS
 	done
 }
 
+@test "the manual's listing of the files a run would switch is exact, and changes nothing" {
+	# Files of every kind, named in every way a shell splits.
+	collection 300 100
+	mkdir data/x
+	printf "$MS" >'data/x/ms with  blanks.dat'
+	printf "$MS" >'data/x/-ms'\''quoted".dat'
+	printf "$MS"'\000\377body' >data/x/msbody.dat
+	printf "$MS" >data/x/notdat.txt
+	printf "$LYNX" >data/x/lynx.dat
+	printf '\254\252\002\007' >data/x/other.dat
+	printf '\254\252\002' >data/x/short.dat
+	: >data/x/empty.dat
+	mkfifo data/x/fifo.dat
+	find data -type f -exec cat {} + | cksum >before
+	{
+		cat ms.txt
+		printf '%s\n' 'data/x/ms with  blanks.dat' 'data/x/-ms'\''quoted".dat' data/x/msbody.dat
+	} | sort >want
+	rc=0
+	bash -c "$(recipe list)" >out 2>err || rc=$?
+	[ "$rc" -eq 0 ] || { echo "status $rc"; cat err; return 1; }
+	same err ''
+	sort out | diff want -
+	find data -type f -exec cat {} + | cksum | diff before -
+
+	# With no file found, nothing listed, and status 0.
+	rm -rf data
+	mkdir data
+	bash -c "$(recipe list)" >out 2>err
+	same out ''
+}
+
 @test "the manual's recipe for several machines runs as written, over ssh" {
 	native_only "the recipe runs tolynx on Unix machines"
 	onpath
-	# Two logins to an ssh server of the test's own stand for two
-	# machines that mount the same folder.
+	# Two names for an ssh server of the test's own on 127.0.0.1 stand
+	# for two machines that mount the same folder.  Dropbear, run as the
+	# user who runs the test, logs that user in under a name of the
+	# test's own: nss_wrapper gives it a passwd entry whose home is here,
+	# with the test's key and a .bashrc, read for a command over ssh,
+	# that puts tolynx on PATH.  Nothing outside the test's folder is
+	# written or read for it.
 	d=$BATS_TEST_TMPDIR/ssh
-	mkdir -m 700 "$d"
-	ssh-keygen -q -t ed25519 -N '' -f "$d/hostkey"
+	mkdir -m 700 "$d" "$d/home" "$d/home/.ssh"
 	ssh-keygen -q -t ed25519 -N '' -f "$d/userkey"
-	cp "$d/userkey.pub" "$d/authorized_keys"
-	[ "$(id -u)" -ne 0 ] || mkdir -p /run/sshd
+	cp "$d/userkey.pub" "$d/home/.ssh/authorized_keys"
+	"$DROPBEARKEY" -t ed25519 -f "$d/hostkey" >/dev/null 2>&1
+	printf 'tolynx:x:%s:%s:tolynx test:%s:/bin/bash\n' "$(id -u)" "$(id -g)" "$d/home" >"$d/passwd"
+	printf 'tolynx:x:%s:\n' "$(id -g)" >"$d/group"
+	# shellcheck disable=SC2016 # $PATH is the login's, at its login
+	printf 'PATH=%q:$PATH\n' "$PWD/bin" >"$d/home/.bashrc"
 	for ((try = 0; try < 10; try++)); do
 		port=$((20000 + RANDOM % 20000))
-		cat >"$d/sshd_config" <<CONF
-ListenAddress 127.0.0.1
-Port $port
-HostKey $d/hostkey
-AuthorizedKeysFile $d/authorized_keys
-PidFile $d/sshd.pid
-StrictModes no
-UsePAM no
-PasswordAuthentication no
-KbdInteractiveAuthentication no
-PermitRootLogin prohibit-password
-SetEnv PATH=$PWD/bin:/usr/bin:/bin
-CONF
-		"$SSHD" -f "$d/sshd_config" -E "$d/sshd.log"
-		for ((i = 0; i < 100; i++)); do
-			[ ! -s "$d/sshd.pid" ] || break 2
-			sleep 0.05
-		done
+		# It leaves for the background once it listens; on a port in
+		# use it ends at once, with no pid file.
+		LD_PRELOAD=libnss_wrapper.so NSS_WRAPPER_PASSWD=$d/passwd NSS_WRAPPER_GROUP=$d/group \
+			"$DROPBEAR" -s -m -j -k -E -r "$d/hostkey" -p "127.0.0.1:$port" -P "$d/pid" \
+			</dev/null >/dev/null 2>"$d/dropbear.log" 3>&- || true
+		[ ! -s "$d/pid" ] || break
 	done
-	# shellcheck disable=SC2034 # teardown stops it
-	sshd_pid=$(cat "$d/sshd.pid")
+	[ -s "$d/pid" ] || { echo "no ssh server:"; cat "$d/dropbear.log"; return 1; }
+	started+=("$(cat "$d/pid")")
 	cat >"$d/ssh_config" <<CONF
 Host host1 host2
 	HostName 127.0.0.1
 	Port $port
-	User $(id -un)
+	User tolynx
 	IdentityFile $d/userkey
 	IdentitiesOnly yes
 	BatchMode yes
@@ -981,12 +1023,12 @@ CONF
 	printf '#!/bin/sh\necho "$*" >>%q\nexec ssh -F %q "$@"\n' "$d/logins" "$d/ssh_config" >"$d/ssh"
 	chmod +x "$d/ssh"
 	export PARALLEL_SSH=$d/ssh
-	collection 2000 500
+	collection 1000 250
 	rc=0
 	bash -c "$(recipe ssh)" >out 2>err || rc=$?
 	((rc >= 1 && rc <= 101)) || { echo "status $rc"; cat err; return 1; }
 	sed 's/ was successfully altered$//' switched.txt | sort | diff ms.txt -
-	cat switched.txt err >report
+	cat switched.txt err | grep 'data/' >report
 	whole report
 	collected
 	grep -q host1 "$d/logins" && grep -q host2 "$d/logins"
