@@ -190,7 +190,7 @@ rm -rf scale
 wrounds=${WROUNDS:-5}
 if [ -n "$winbuild" ]; then
 	exe=$winbuild/tolynx.exe
-	export WINEPREFIX=$winbuild/tests/wineprefix WINEDEBUG=-all
+	export WINEPREFIX=$winbuild/tests/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES=winemenubuilder.exe=d
 	unset DISPLAY
 	"$wine" wineboot --init </dev/null >/dev/null 2>&1
 	"$wine" "$winbuild/tests/winhelp.exe" idle "Z:${work//\//\\}\\release" </dev/null >/dev/null 2>&1 &

@@ -36,6 +36,8 @@ tolynx_setup()
 		nl=$'\r\n' # the console's text mode
 		((${#runner[@]})) || runner=(/usr/lib/wine/wine64)
 		export WINEDEBUG=${WINEDEBUG:--all}
+		# Wine writes no menu entries into the home folder.
+		export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-winemenubuilder.exe=d}
 	fi
 	cd "$BATS_TEST_TMPDIR" || return
 }
