@@ -333,6 +333,14 @@ EOF
 	bytes data/sub/y.txt "$MS"
 }
 
+# helper MODE ARG...: runs winhelp, whose report, a Windows program's
+# lines that end in CR LF, lands in shown with plain line ends.
+helper()
+{
+	"${runner[@]}" "$WINHELP" "$@" >seen
+	tr -d '\r' <seen >shown
+}
+
 # start HOW WATCH ARG...: starts the program as winhelp's HOW says, in its
 # own console window where it has one, and keeps what a person saw there.
 start()
@@ -340,9 +348,7 @@ start()
 	[ -n "${DISPLAY:-}" ] || skip "no X display: Wine opens a console window only on one"
 	local how=$1 watch=$2
 	shift 2
-	"${runner[@]}" "$WINHELP" start "$how" "$watch" "$(winpath "$TOLYNX")" "$@" >seen
-	# winhelp's report, a Windows program's: its lines end in CR LF.
-	tr -d '\r' <seen >shown
+	helper start "$how" "$watch" "$(winpath "$TOLYNX")" "$@"
 }
 
 @test "started from Explorer, it waits for a key after its last line, and keeps its status" {
@@ -451,8 +457,7 @@ ROWS
 	# in its window, and only then ends as at Ctrl+C.
 	printf "$MS" >a.dat
 	printf "$MS" >b.dat
-	"${runner[@]}" "$WINHELP" interrupt explorer "$pipe" "$(winpath "$TOLYNX")" a.dat "$pipe" b.dat >seen
-	tr -d '\r' <seen >shown
+	helper interrupt explorer "$pipe" "$(winpath "$TOLYNX")" a.dat "$pipe" b.dat
 	diff shown - <<SEEN
 a.dat was successfully altered
 $pipe is not a valid .dat file
@@ -487,8 +492,7 @@ ROWS
 	printf "$MS" >a.dat
 	# A named pipe holds the run up while keys are pressed.
 	pipe='\\.\pipe\tolynx-keys-'$$
-	"${runner[@]}" "$WINHELP" keys "$pipe" "$(winpath "$TOLYNX")" a.dat "$pipe" >seen
-	tr -d '\r' <seen >shown
+	helper keys "$pipe" "$(winpath "$TOLYNX")" a.dat "$pipe"
 	diff shown - <<SEEN
 a.dat was successfully altered
 $pipe is not a valid .dat file
