@@ -907,16 +907,17 @@ ROWS
 				diff <(find data -type f -name '*.dat' | grep '^data/m/') -
 			;;
 		bar)
-			# The terminal shows the progress alone: the share of the runs
-			# done climbs to 100%, and the runs left fall to 0.
-			tr '\r' '\n' <typescript | sed 's/\x1b\[[0-9;]*m//g' |
-				grep -v -e '^status ' -e '^#  *[0-9]* sec ' -e '^[0-9]*$' -e '^$' >shown
-			if grep -v '^[0-9]*% [0-9]*:[0-9]*=' shown; then
-				echo "the terminal shows more than the progress"
+			# The terminal shows no line of the report among the progress,
+			# whose share of the runs done climbs to 100% while the runs
+			# left fall to 0.  The engine may have words of its own.
+			tr '\r' '\n' <typescript | sed 's/\x1b\[[0-9;]*m//g' >shown
+			if grep -e ' was successfully altered' -e ' is not a valid \.dat file' shown; then
+				echo "the report shares the terminal with the progress"
 				return 1
 			fi
-			sed 's/%.*//' shown | sort -n -c
-			tail -n 1 shown | grep -q '^100% [0-9]*:0='
+			grep '^[0-9]*% [0-9]*:[0-9]*=' shown >progress
+			sed 's/%.*//' progress | sort -n -c
+			tail -n 1 progress | grep -q '^100% [0-9]*:0='
 			# The failure lines are all in their file, each whole.
 			cat switched.txt failed.txt >report
 			whole report || { echo "recipe $r"; return 1; }
