@@ -12,6 +12,7 @@
 set -euo pipefail
 
 build=$(cd "${1:-build-default}" && pwd)
+tools=$(cd "$(dirname "$0")/../tools" && pwd)
 winbuild=${2:+$(cd "$2" && pwd)}
 tolynx=$build/tolynx
 base=$build/bench/baseline
@@ -184,6 +185,36 @@ for ((r = 0; r < srounds; r++)); do
 done
 rm -rf scale
 
+# The manual's listing of the files a run would switch, against the run
+# itself by the manual's xargs recipe, as written, over 20,000 files of
+# every kind, some names with blanks, in paired runs.
+mkdir -p recipes/data/m recipes/data/j bin
+printf '#!/bin/sh\nexec %q "$@"\n' "$tolynx" >bin/tolynx
+chmod +x bin/tolynx
+for ((i = 0; i < 20000; i++)); do
+	case $((i % 5)) in
+	0 | 1) printf '\254\252\002\000' >"recipes/data/m/level $i.dat" ;;
+	2) printf '\254\252\002\001' >"recipes/data/j/lynx-$i.dat" ;;
+	3) printf 'junk' >"recipes/data/j/notes-$i.dat" ;;
+	4) printf '\254\252\002' >"recipes/data/j/short-$i.dat" ;;
+	esac
+done
+sh "$tools/recipe.sh" list >recipes/list.sh
+sh "$tools/recipe.sh" xargs >recipes/xargs.sh
+mnames=(recipes/data/m/*.dat)
+"$base" -s 0 "${mnames[@]}"
+listed=$(cd recipes && sh list.sh | wc -l)
+: >ratios.list
+for ((r = 0; r < 5; r++)); do
+	"$base" -s 0 "${mnames[@]}"
+	l=$(cd recipes && PATH=$work/bin:$PATH elapsed sh list.sh)
+	t=$(cd recipes && PATH=$work/bin:$PATH elapsed sh xargs.sh)
+	echo "$l" >>times.listing
+	echo "$t" >>times.xargs
+	ratio "$l" "$t" >>ratios.list
+done
+rm -rf recipes
+
 # The Windows build's lines to Wine's console on a terminal, against the
 # same lines into a file, in paired runs: each run takes its own start-up,
 # which a program kept running makes short and alike.
@@ -225,6 +256,9 @@ cat "$report"
 cat <<REPORT
   1 GiB file              bytes read: $asked (target: $want_read)$(within "$asked" '==' "$want_read"); calls: $seq
   median time, 1 GiB      $(median times.big) us  against $(median times.small) us for a 4-byte file
+Recipes: 20,000 files, 8,000 of them MS, 5 paired rounds
+  the listing             $listed names in $(median times.listing) us, the run $(median times.xargs) us
+  listing/run             $(median ratios.list)  (a figure, not a target)
 Scale: $sfiles files in runs of 1000, $srounds paired rounds, $cores cores
   median time             one run at a time $(median times.onerun) us  $cores at a time $(median times.wide) us
   speedup                 $(ratio "$(median times.onerun)" "$(median times.wide)")  (a figure, not a target)

@@ -257,10 +257,7 @@ waitin()
 # recipe NAME: the manual's example marked NAME, as a reader types it.
 recipe()
 {
-	awk -v n="$1" '$0 == ".\\\" recipe: " n { on = 1; next }
-		on && /^\.Bd/ { body = 1; next }
-		body && /^\.Ed/ { exit }
-		body' "$BATS_TEST_DIRNAME/../docs/tolynx.1" | sed -e 's/\\e/\\/g' -e 's/\\&//g'
+	sh "$BATS_TEST_DIRNAME/../tools/recipe.sh" "$1"
 }
 
 # onpath: tolynx on PATH, as the manual's examples name it: the program
