@@ -97,7 +97,8 @@ for arch in amd64 arm64 armhf; do
 		exit 1
 	fi
 	if [ -n "$rpmarch" ]; then
-		(cd "$work/pkg-$arch" && cpack -G RPM >/dev/null)
+		# rpmbuild keeps a database in the home folder: the build's own.
+		(cd "$work/pkg-$arch" && HOME=$work cpack -G RPM >/dev/null)
 		cp "$work/pkg-$arch/tolynx-${ver}-1.$rpmarch.rpm" "$out/"
 	fi
 done
