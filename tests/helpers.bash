@@ -240,6 +240,14 @@ switched()
 	done
 }
 
+# alive PID: whether process PID runs still: neither gone nor a zombie
+# that its parent has yet to reap.
+alive()
+{
+	local st
+	st=$(awk '{ print $3 }' "/proc/$1/stat" 2>/dev/null) && [ "$st" != Z ]
+}
+
 # waitin PID WHERE: wait until process PID sleeps in the kernel at WHERE,
 # as its wchan names it (pipe_read: the read of a FIFO or a pipe).
 waitin()

@@ -694,12 +694,10 @@ taken()
 		fi
 		# A wait that went on, or a write that did not, would hold it here.
 		for ((i = 0; i < 1200; i++)); do
-			kill -0 "$pid" 2>/dev/null || break
-			[ "$(awk '{ print $3 }' "/proc/$pid/stat" 2>/dev/null)" != Z ] || break
+			alive "$pid" || break
 			sleep 0.05
 		done
-		kill -0 "$pid" 2>/dev/null && [ "$(awk '{ print $3 }' "/proc/$pid/stat")" != Z ] &&
-			{ echo "case $list $so $se $act: still running at $(cat "/proc/$pid/wchan")"; return 1; }
+		! alive "$pid" || { echo "case $list $so $se $act: still running at $(cat "/proc/$pid/wchan")"; return 1; }
 		rc=0
 		wait "$job" || rc=$?
 		wait
@@ -999,15 +997,19 @@ ROWS
 	printf 'PATH=%q:$PATH\n' "$PWD/bin" >"$d/home/.bashrc"
 	for ((try = 0; try < 10; try++)); do
 		port=$((20000 + RANDOM % 20000))
-		# It leaves for the background once it listens; on a port in
-		# use it ends at once, with no pid file.
+		rm -f "$d/pid"
 		LD_PRELOAD=libnss_wrapper.so NSS_WRAPPER_PASSWD=$d/passwd NSS_WRAPPER_GROUP=$d/group \
-			"$DROPBEAR" -s -m -j -k -E -r "$d/hostkey" -p "127.0.0.1:$port" -P "$d/pid" \
-			</dev/null >/dev/null 2>"$d/dropbear.log" 3>&- || true
-		[ ! -s "$d/pid" ] || break
+			"$DROPBEAR" -F -s -m -j -k -E -r "$d/hostkey" -p "127.0.0.1:$port" -P "$d/pid" \
+			</dev/null >/dev/null 2>"$d/dropbear.log" 3>&- &
+		started+=("$!")
+		# Its pid file comes once it listens; on a port in use it ends.
+		for ((i = 0; i < 1200; i++)); do
+			[ ! -s "$d/pid" ] || break 2
+			alive "$!" || break
+			sleep 0.05
+		done
 	done
 	[ -s "$d/pid" ] || { echo "no ssh server:"; cat "$d/dropbear.log"; return 1; }
-	started+=("$(cat "$d/pid")")
 	cat >"$d/ssh_config" <<CONF
 Host host1 host2
 	HostName 127.0.0.1
