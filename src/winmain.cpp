@@ -103,7 +103,7 @@ int __wrap___getmainargs(int *argc, char ***argv, char ***envp, int /*glob*/, vo
 	// In this order: at exit the console writer finishes before any wait.
 	keepopen(words.size() < 2);
 	conspool();
-	catchstops();
+	stopsetup();
 	return r;
 }
 

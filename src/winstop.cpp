@@ -57,7 +57,7 @@ static BOOL WINAPI ctrl(DWORD ev)
 	return TRUE;
 }
 
-void catchstops()
+void stopsetup()
 {
 	mainthread = GetCurrentThreadId();
 	(void)SetConsoleCtrlHandler(ctrl, TRUE);

@@ -6,4 +6,4 @@
 // At start-up, on main's thread, which it notes: a closed console window,
 // a logoff or a shutdown comes to the driver as SIGTERM, and a stop signal
 // that the driver raises to end by ends the program as Ctrl+C does.
-void catchstops();
+void stopsetup();

@@ -7,6 +7,8 @@
 // winhelp idle RELEASE
 //	Prints "idle", then waits until the file RELEASE exists, or for an hour
 //	at most: while it runs, Wine's own processes stay up for the tests.
+//	On a display it asks for the desktop window first, so that Wine starts
+//	its desktop process here, not in a test whose open files it would keep.
 // winhelp start HOW WATCH PROG [ARG...]
 //	Starts PROG as HOW says, and prints what a person would see: once the
 //	file WATCH (- for none; + for none, but read the console all the same,
@@ -470,6 +472,7 @@ int wmain(int argc, wchar_t *argv[])
 	if (args.size() == 3 && args[0] == L"hold")
 		return hold(argv[2], argv[3]);
 	if (args.size() == 2 && args[0] == L"idle") {
+		(void)GetDesktopWindow();
 		std::printf("idle\n");
 		(void)std::fflush(stdout);
 		until(argv[2], 3600 * 1000);
