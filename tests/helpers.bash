@@ -269,12 +269,16 @@ recipe()
 }
 
 # onpath: tolynx on PATH, as the manual's examples name it: the program
-# under test, through its runner.
+# under test, through its runner.  Each run notes its pid and start time
+# in runs, so that a test can wait for every run it caused, on whatever
+# machine of the test's own it ran.
 onpath()
 {
 	mkdir -p bin
 	{
 		echo '#!/bin/sh'
+		# shellcheck disable=SC2016 # the wrapper's own $$, at its run
+		printf 'echo "$$ $(cut -d" " -f22 /proc/$$/stat)" >>%q\n' "$BATS_TEST_TMPDIR/runs"
 		printf 'exec'
 		printf ' %q' "${runner[@]}" "$TOLYNX"
 		echo ' "$@"'
@@ -283,6 +287,59 @@ onpath()
 	PATH=$PWD/bin:$PATH
 	# GNU parallel keeps its state here, not in the home folder.
 	export PARALLEL_HOME=$BATS_TEST_TMPDIR/parallel
+}
+
+# sshhosts: host1 and host2, two names for an ssh server of the test's own
+# on 127.0.0.1, which stand for two machines that mount the same folder;
+# GNU parallel reaches them through $d/ssh, which notes each login in
+# $d/logins.  Dropbear, run as the user who runs the test, logs that user
+# in under a name of the test's own: nss_wrapper gives it a passwd entry
+# whose home is in the test's folder, with the test's key and a .bashrc,
+# read for a command over ssh, that puts tolynx on PATH.  Nothing outside
+# the test's folder is written or read for it.  After onpath.
+sshhosts()
+{
+	local i try port
+	d=$BATS_TEST_TMPDIR/ssh
+	mkdir -m 700 "$d" "$d/home" "$d/home/.ssh"
+	ssh-keygen -q -t ed25519 -N '' -f "$d/userkey"
+	cp "$d/userkey.pub" "$d/home/.ssh/authorized_keys"
+	"$DROPBEARKEY" -t ed25519 -f "$d/hostkey" >/dev/null 2>&1
+	printf 'tolynx:x:%s:%s:tolynx test:%s:/bin/bash\n' "$(id -u)" "$(id -g)" "$d/home" >"$d/passwd"
+	printf 'tolynx:x:%s:\n' "$(id -g)" >"$d/group"
+	# shellcheck disable=SC2016 # $PATH is the login's, at its login
+	printf 'PATH=%q:$PATH\n' "$PWD/bin" >"$d/home/.bashrc"
+	for ((try = 0; try < 10; try++)); do
+		port=$((20000 + RANDOM % 20000))
+		rm -f "$d/pid"
+		LD_PRELOAD=libnss_wrapper.so NSS_WRAPPER_PASSWD=$d/passwd NSS_WRAPPER_GROUP=$d/group \
+			"$DROPBEAR" -F -s -m -j -k -E -r "$d/hostkey" -p "127.0.0.1:$port" -P "$d/pid" \
+			</dev/null >/dev/null 2>"$d/dropbear.log" 3>&- &
+		started+=("$!")
+		# Its pid file comes once it listens; on a port in use it ends.
+		for ((i = 0; i < 1200; i++)); do
+			[ ! -s "$d/pid" ] || break 2
+			alive "$!" || break
+			sleep 0.05
+		done
+	done
+	[ -s "$d/pid" ] || { echo "no ssh server:"; cat "$d/dropbear.log"; return 1; }
+	cat >"$d/ssh_config" <<CONF
+Host host1 host2
+	HostName 127.0.0.1
+	Port $port
+	User tolynx
+	IdentityFile $d/userkey
+	IdentitiesOnly yes
+	BatchMode yes
+	StrictHostKeyChecking no
+	UserKnownHostsFile /dev/null
+	LogLevel ERROR
+CONF
+	# The ssh that parallel runs, which notes the machine it logs in to.
+	printf '#!/bin/sh\necho "$*" >>%q\nexec ssh -F %q "$@"\n' "$d/logins" "$d/ssh_config" >"$d/ssh"
+	chmod +x "$d/ssh"
+	export PARALLEL_SSH=$d/ssh
 }
 
 # collection MS JUNK: a folder data of MS files, in data/m, and files

@@ -886,7 +886,7 @@ ROWS
 	# that failed, or parallel's count of the runs that failed (+: one or more)
 	while read -r r st; do
 		collection 300 100
-		rm -f failed.txt
+		rm -f switched.txt failed.txt
 		recipe "$r" >recipe.sh
 		rc=0
 		if [ "$r" = bar ]; then
@@ -899,11 +899,6 @@ ROWS
 		if [ "$st" = + ]; then ((rc >= 1 && rc <= 101)); else ((rc == st)); fi ||
 			{ echo "$r: status $rc"; cat err; return 1; }
 		case $r in
-		parallel)
-			# In the order of the names.
-			sed 's/ was successfully altered\r*$//' switched.txt |
-				diff <(find data -type f -name '*.dat' | grep '^data/m/') -
-			;;
 		bar)
 			# The terminal shows no line of the report among the progress,
 			# whose share of the runs done climbs to 100% while the runs
@@ -936,7 +931,7 @@ bar +
 ROWS
 
 	# With no file found, no run at all: no usage line, and status 0.
-	rm -rf data
+	rm -rf data switched.txt
 	mkdir data
 	for r in xargs parallel; do
 		bash -c "$(recipe "$r")" >out 2>err
@@ -950,6 +945,8 @@ ROWS
 	mkdir data/x
 	printf "$MS" >'data/x/ms with  blanks.dat'
 	printf "$MS" >'data/x/-ms'\''quoted".dat'
+	# Shown from its last "==> " on, but read: the status stays 0.
+	printf "$MS" >$'data/x/head\n==> tail.dat'
 	printf "$MS"'\000\377body' >data/x/msbody.dat
 	printf "$MS" >data/x/notdat.txt
 	printf "$LYNX" >data/x/lynx.dat
@@ -960,7 +957,7 @@ ROWS
 	find data -type f -exec cat {} + | cksum >before
 	{
 		cat ms.txt
-		printf '%s\n' 'data/x/ms with  blanks.dat' 'data/x/-ms'\''quoted".dat' data/x/msbody.dat
+		printf '%s\n' 'data/x/ms with  blanks.dat' 'data/x/-ms'\''quoted".dat' data/x/msbody.dat tail.dat
 	} | sort >want
 	rc=0
 	bash -c "$(recipe list)" >out 2>err || rc=$?
@@ -979,60 +976,293 @@ ROWS
 @test "the manual's recipe for several machines runs as written, over ssh" {
 	native_only "the recipe runs tolynx on Unix machines"
 	onpath
-	# Two names for an ssh server of the test's own on 127.0.0.1 stand
-	# for two machines that mount the same folder.  Dropbear, run as the
-	# user who runs the test, logs that user in under a name of the
-	# test's own: nss_wrapper gives it a passwd entry whose home is here,
-	# with the test's key and a .bashrc, read for a command over ssh,
-	# that puts tolynx on PATH.  Nothing outside the test's folder is
-	# written or read for it.
-	d=$BATS_TEST_TMPDIR/ssh
-	mkdir -m 700 "$d" "$d/home" "$d/home/.ssh"
-	ssh-keygen -q -t ed25519 -N '' -f "$d/userkey"
-	cp "$d/userkey.pub" "$d/home/.ssh/authorized_keys"
-	"$DROPBEARKEY" -t ed25519 -f "$d/hostkey" >/dev/null 2>&1
-	printf 'tolynx:x:%s:%s:tolynx test:%s:/bin/bash\n' "$(id -u)" "$(id -g)" "$d/home" >"$d/passwd"
-	printf 'tolynx:x:%s:\n' "$(id -g)" >"$d/group"
-	# shellcheck disable=SC2016 # $PATH is the login's, at its login
-	printf 'PATH=%q:$PATH\n' "$PWD/bin" >"$d/home/.bashrc"
-	for ((try = 0; try < 10; try++)); do
-		port=$((20000 + RANDOM % 20000))
-		rm -f "$d/pid"
-		LD_PRELOAD=libnss_wrapper.so NSS_WRAPPER_PASSWD=$d/passwd NSS_WRAPPER_GROUP=$d/group \
-			"$DROPBEAR" -F -s -m -j -k -E -r "$d/hostkey" -p "127.0.0.1:$port" -P "$d/pid" \
-			</dev/null >/dev/null 2>"$d/dropbear.log" 3>&- &
-		started+=("$!")
-		# Its pid file comes once it listens; on a port in use it ends.
-		for ((i = 0; i < 1200; i++)); do
-			[ ! -s "$d/pid" ] || break 2
-			alive "$!" || break
-			sleep 0.05
-		done
-	done
-	[ -s "$d/pid" ] || { echo "no ssh server:"; cat "$d/dropbear.log"; return 1; }
-	cat >"$d/ssh_config" <<CONF
-Host host1 host2
-	HostName 127.0.0.1
-	Port $port
-	User tolynx
-	IdentityFile $d/userkey
-	IdentitiesOnly yes
-	BatchMode yes
-	StrictHostKeyChecking no
-	UserKnownHostsFile /dev/null
-	LogLevel ERROR
-CONF
-	# The ssh that parallel runs, which notes the machine it logs in to.
-	printf '#!/bin/sh\necho "$*" >>%q\nexec ssh -F %q "$@"\n' "$d/logins" "$d/ssh_config" >"$d/ssh"
-	chmod +x "$d/ssh"
-	export PARALLEL_SSH=$d/ssh
+	sshhosts
 	collection 1000 250
 	rc=0
 	bash -c "$(recipe ssh)" >out 2>err || rc=$?
 	((rc >= 1 && rc <= 101)) || { echo "status $rc"; cat err; return 1; }
-	sed 's/ was successfully altered$//' switched.txt | sort | diff ms.txt -
-	cat switched.txt err | grep 'data/' >report
+	# A report for each run, which together name the switched files alone.
+	cat switched-*.txt | sed 's/ was successfully altered$//' | sort | diff ms.txt -
+	cat switched-*.txt err | grep 'data/' >report
 	whole report
 	collected
 	grep -q host1 "$d/logins" && grep -q host2 "$d/logins"
+}
+
+# plain FUNCTION ARG...: FUNCTION in a bash of its own, where a loop over
+# thousands of files runs free of the traps that bats sets.
+plain()
+{
+	bash -c "$(declare -f "$1"); $1 \"\$@\"" "$1" "${@:2}"
+}
+
+# maketree N MS LYNX: makes N MS files in data/m, whose names break a
+# careless parse: blanks, quotes, a newline, bytes that are not UTF-8, a
+# leading hyphen, the signs of a shell and of GNU parallel, the listing's
+# "==> "; beside them files that were Lynx before, in data/l, and junk, in
+# data/j.  Prints the MS files' names, each ended by a NUL.
+maketree()
+{
+	local i n
+	mkdir -p data/m data/l data/j
+	for ((i = 0; i < $1; i++)); do
+		case $((i % 6)) in
+		0) n="level $i.dat" ;;
+		1) n="it's \"$i\".dat" ;;
+		2) n=$'new\nline '"$i.dat" ;;
+		3) n=$'\377\376'"$i.dat" ;;
+		4) n="-$i \\ \$(x) {} * %.dat" ;;
+		5) n=$'x\n==> '"$i.dat" ;;
+		esac
+		printf "$2" >"data/m/$n"
+		printf 'data/m/%s\0' "$n"
+	done
+	for ((i = 0; i < $1 / 10; i++)); do
+		printf "$3" >"data/l/lynx $i.dat"
+		printf 'junk' >"data/j/junk $i.dat"
+	done
+}
+
+# remake MS NAME...: each NAME holds the header MS again, written in place.
+remake()
+{
+	local n
+	# Not 1<>: declare -f prints that as <>, which is stdin's.
+	for n in "${@:2}"; do printf "$1" 3<>"$n" >&3; done
+}
+
+# pick HEADERS NAMES: of the NAMES (a file of names, each ended by a NUL),
+# those whose header, the line of HEADERS (od's) in the same place, is
+# Lynx, each ended by a NUL.
+pick()
+{
+	local i h n
+	mapfile -t h <"$1"
+	mapfile -d '' n <"$2"
+	((${#h[@]} == ${#n[@]})) || { echo "pick: ${#h[@]} headers for ${#n[@]} names" >&2; return 1; }
+	for ((i = 0; i < ${#n[@]}; i++)); do
+		[ "${h[i]}" != ' ac aa 02 01' ] || printf '%s\0' "${n[i]}"
+	done
+}
+
+# stoptree N: a tree of maketree's, its MS files in the array msnames, and
+# in all, each name ended by a NUL, sorted.
+stoptree()
+{
+	rm -rf data
+	plain maketree "$1" "$MS" "$LYNX" >list
+	mapfile -d '' msnames <list
+	LC_ALL=C sort -z list >all
+}
+
+# lynxnow: the MS files of stoptree that are Lynx now, each name ended by
+# a NUL, sorted.
+lynxnow()
+{
+	cat -- "${msnames[@]}" | od -An -v -tx1 -w4 >headers
+	plain pick headers list | LC_ALL=C sort -z
+}
+
+# exact WANT: the reports, switched*.txt, name each file that WANT names
+# (each ended by a NUL, sorted) once, and nothing else; any text that is
+# not a success line stays as a name of its own, which matches no file.
+exact()
+{
+	local f=("$BATS_TEST_TMPDIR"/switched*.txt)
+	[ -e "${f[0]}" ] || f=(/dev/null)
+	cat -- "${f[@]}" | sed -z 's/ was successfully altered\n/\x00/g' | LC_ALL=C sort -z >got
+	cmp -s "$1" got && return 0
+	echo "switched, not reported: $(LC_ALL=C comm -z -23 "$1" got | tr -cd '\0' | wc -c);" \
+		"reported, not switched or twice: $(LC_ALL=C comm -z -13 "$1" got | tr -cd '\0' | wc -c)"
+	return 1
+}
+
+# insession SID [NAME]: the processes of session SID, or those of them
+# named NAME, a pid a line.
+insession()
+{
+	local s l f name
+	for s in /proc/[0-9]*/stat; do
+		{ read -r l <"$s"; } 2>/dev/null || continue
+		# After the name: state, parent, group, session.
+		read -ra f <<<"${l##*) }"
+		if [ "${f[3]}" != "$1" ] || [ "${f[0]}" = Z ]; then continue; fi
+		name=${l#*(}
+		[ -z "${2:-}" ] || [ "${name%)*}" = "$2" ] || continue
+		echo "${l%% *}"
+	done
+}
+
+# settle SID: waits until every process of session SID has ended, and
+# every run of tolynx noted in runs, here or over ssh.
+settle()
+{
+	local i p t left
+	for ((i = 0; i < 1200; i++)); do
+		left=$(plain insession "$1")
+		if [ -z "$left" ]; then
+			while read -r p t; do
+				# The same process: its start time is the one noted.
+				[ "$(cut -d' ' -f22 "/proc/$p/stat" 2>/dev/null)" != "$t" ] || ! alive "$p" ||
+					left+=" $p"
+			done < <(cat runs 2>/dev/null)
+		fi
+		[ -n "$left" ] || return 0
+		sleep 0.05
+	done
+	echo "still running after the stop: $left"
+	return 1
+}
+
+# reported BYTES: whether the reports hold BYTES bytes.
+reported()
+{
+	(($(cat switched*.txt 2>/dev/null | wc -c) >= $1))
+}
+
+# stoprun HOW READY ARG: runs recipe.sh on a terminal of its own, as a
+# person types it at a shell with job control, and once READY ARG holds,
+# stops it: INT, Ctrl+C typed; TERM, SIGTERM to the engine alone; HUP, the
+# terminal lost; timeout, the time of timeout(1) up.  Then waits until
+# every process the run started has ended.  The run's status, where the
+# shell outlived the stop, is in status.
+stoprun()
+{
+	local i k sid term engine run='bash recipe.sh'
+	rm -f pid status runs
+	[ "$1" != timeout ] || run="timeout 1h $run"
+	# A Ctrl+C reaches the job, not the shell: trapped, as at a prompt, it
+	# does not end the shell with the job.
+	printf 'echo $$ >pid\nset -m\ntrap : INT\n%s\necho $? >status\n' "$run" >term.sh
+	exec {k}<>keys
+	(exec script -qec 'exec bash term.sh' /dev/null <keys >typescript 2>&1 {k}>&-) &
+	term=$!
+	started+=("$term")
+	for ((i = 0; i < 1200; i++)); do
+		[ ! -s pid ] || break
+		sleep 0.05
+	done
+	sid=$(cat pid)
+	for ((i = 0; i < 2400; i++)); do
+		! "$2" "$3" || break
+		alive "$sid" || break
+		sleep 0.01
+	done
+	case $1 in
+	INT) printf '\003' >&"$k" ;;
+	TERM)
+		engine=$(plain insession "$sid" xargs; plain insession "$sid" parallel)
+		for i in $engine; do kill -TERM "$i" 2>/dev/null || true; done
+		;;
+	HUP) kill -KILL "$term" ;;
+	timeout) kill -ALRM "$(plain insession "$sid" timeout)" 2>/dev/null || true ;;
+	esac
+	wait "$term" || true
+	exec {k}>&-
+	settle "$sid"
+}
+
+# stoptable NAME FILES: the manual's recipe NAME over a stoptree of FILES
+# files, stopped in every way once its report holds its first line, and
+# again once it holds a third of them.  Each stop must come mid-run: not
+# every file switched, else it is tried again, sooner.  The reports then
+# name exactly the files switched; the same command run again goes on, so
+# that every MS file is switched and all the reports together name each
+# once, and no file that was Lynx before.
+stoptable()
+{
+	local how at tries st name=$1 third
+	stoptree "$2"
+	recipe "$name" >recipe.sh
+	mkfifo keys
+	third=$(($2 * 45 / 3))
+	for how in INT TERM HUP timeout; do
+		for at in 1 "$third"; do
+			for ((tries = 0; tries < 4; tries++)); do
+				rm -f switched*.txt failed*.txt
+				plain remake "$MS" "${msnames[@]}"
+				stoprun "$how" reported "$at"
+				lynxnow >now
+				cmp -s now all || break
+				at=$((at / 4 + 1))
+			done
+			! cmp -s now all || { echo "$name $how: every stop came after the run"; return 1; }
+			[ -s now ] || { echo "$name $how at $at: nothing switched"; return 1; }
+			exact now || { echo "$name $how at $at bytes"; cat typescript; return 1; }
+			# The status as the engine gives it: xargs ends by the
+			# signal, parallel with 255, and timeout says 124.
+			case $how/$name in
+			INT/xargs) st=130 ;;
+			TERM/xargs) st=143 ;;
+			INT/* | TERM/*) st=255 ;;
+			timeout/*) st=124 ;;
+			HUP/*) st=none ;;
+			esac
+			[ "$(cat status 2>/dev/null || echo none)" = "$st" ] ||
+				{ echo "$name $how: status $(cat status), want $st"; return 1; }
+			bash recipe.sh >/dev/null 2>&1 || true
+			lynxnow >now
+			cmp -s now all || { echo "$name $how at $at: run again, not every file switched"; return 1; }
+			exact all || { echo "$name $how at $at: run again"; return 1; }
+		done
+	done
+}
+
+@test "a stop leaves the report exact, and the way on goes on: the xargs recipe" {
+	native_only "a terminal and signals of Linux"
+	direct_only "an emulator takes the signals itself"
+	onpath
+	stoptable xargs 20000
+}
+
+@test "a stop leaves the report exact, and the way on goes on: the parallel recipe" {
+	native_only "a terminal and signals of Linux"
+	direct_only "an emulator takes the signals itself"
+	onpath
+	stoptable parallel 20000
+}
+
+@test "a stop leaves the report exact, and the way on goes on: the progress recipe" {
+	native_only "a terminal and signals of Linux"
+	direct_only "an emulator takes the signals itself"
+	onpath
+	stoptable bar 20000
+}
+
+@test "a stop leaves the report exact, and the way on goes on: the several machines recipe" {
+	native_only "a terminal and signals of Linux"
+	direct_only "an emulator takes the signals itself"
+	onpath
+	sshhosts
+	stoptable ssh 2000
+
+	# Runs that the other machine is slow to start, held until release:
+	# Ctrl+C here ends them there, and no file is switched after it.
+	plain remake "$MS" "${msnames[@]}"
+	rm -f switched*.txt waiting release
+	mkdir "$d/slow"
+	printf '#!/bin/sh\necho $$ >>%q\nwhile [ ! -e %q ]; do sleep 0.05; done\nexec %q "$@"\n' \
+		"$PWD/waiting" "$PWD/release" "$PWD/bin/tolynx" >"$d/slow/tolynx"
+	chmod +x "$d/slow/tolynx"
+	# shellcheck disable=SC2016 # $PATH is the login's, at its login
+	printf 'PATH=%q:$PATH\n' "$d/slow" >>"$d/home/.bashrc"
+	stoprun INT waiting 2
+	mapfile -t held <waiting
+	((${#held[@]} >= 2)) || { echo "only ${#held[@]} runs waited"; return 1; }
+	touch release
+	for p in "${held[@]}"; do
+		for ((i = 0; i < 1200; i++)); do
+			alive "$p" || break
+			sleep 0.05
+		done
+	done
+	lynxnow >now
+	[ ! -s now ] || { echo "$(tr -cd '\0' <now | wc -c) files switched after the stop"; return 1; }
+	exact now
+}
+
+# waiting N: whether N runs wait on the other machine to start.
+waiting()
+{
+	[ -e waiting ] && (($(wc -l <waiting) >= $1))
 }

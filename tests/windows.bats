@@ -319,18 +319,39 @@ EOF
 	bytes b.dat "$LYNX"
 }
 
-@test "a whole tree, from cmd, as the manual shows it" {
+# named FILE TEXT: FILE's lines, sorted, each without the TEXT it ends in
+# and from data on: the names of the files they tell of.
+named()
+{
+	tr -d '\r' <"$1" | sed -e "s/$2\$//" -e 's/^.*\\data\\/data\\/' | sort
+}
+
+@test "a whole tree, from cmd, as the manual shows it, and again after it" {
 	mkdir -p data/sub/deeper
 	for n in data/a.dat data/sub/b.DAT data/sub/deeper/c.dat data/x.datx data/sub/y.txt; do
 		printf "$MS" >"$n"
 	done
-	batch 'for /r data %%f in (*.dat) do @if /i "%%~xf"==".dat" @TOLYNX@ "%%f"'
+	# The manual's line, as a batch file has it: each % doubled.
+	line=$(recipe cmd)
+	line=${line//%/%%}
+	line=${line//tolynx /@TOLYNX@ }
+	# Wine's cmd names each file from data on, as typed; Windows' from its
+	# full path.
+	tree=$'data\\a.dat\ndata\\sub\\b.DAT\ndata\\sub\\deeper\\c.dat'
+	batch "$line"
 	[ "$rc" -eq 0 ] || { echo "status $rc"; cat err; return 1; }
+	same out ''
 	same err ''
-	[ "$(grep -c 'was successfully altered' out)" -eq 3 ] || { cat out; return 1; }
+	named switched.txt ' was successfully altered' | diff - <(sort <<<"$tree")
 	all_lynx data/a.dat data/sub/b.DAT data/sub/deeper/c.dat
 	bytes data/x.datx "$MS"
 	bytes data/sub/y.txt "$MS"
+
+	# Again: the report keeps each file once, and the files already
+	# switched are refused.
+	batch "$line"
+	named switched.txt ' was successfully altered' | diff - <(sort <<<"$tree")
+	named err ' is already set for the Lynx ruleset' | diff - <(sort <<<"$tree")
 }
 
 # helper MODE ARG...: runs winhelp, whose report, a Windows program's
