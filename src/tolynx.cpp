@@ -1,6 +1,7 @@
 // tolynx: switch .dat files from the MS ruleset to the Lynx ruleset in place.
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -56,10 +57,15 @@ struct report {
 
 static const char *file;
 static FILE *fp;
-static report out{1, false, 0, 0, {}};  // the success lines
-static report diag{2, true, 0, 0, {}};  // the failure lines, each at once
-static bool oneplace;                   // stdout and stderr are one file
-static volatile std::sig_atomic_t stop; // the signal that stops the run, or 0
+static report out{1, false, 0, 0, {}}; // the success lines
+static report diag{2, true, 0, 0, {}}; // the failure lines, each at once
+static bool oneplace;                  // stdout and stderr are one file
+
+// The signal that stops the run, or 0.  A signal handler writes it, and on
+// Windows a thread of the system's: a lock-free atomic is safe for both,
+// where a volatile sig_atomic_t would be a data race across threads.
+static std::atomic<int> stop;
+static_assert(std::atomic<int>::is_always_lock_free);
 
 // What became of one file: err is the error number of the call that
 // failed, or 0; v is the verdict on the header, once it has been read.
@@ -215,11 +221,11 @@ static void complain(std::initializer_list<std::string_view> parts)
 extern "C" {
 static void onsig(int s)
 {
-	if (stop != 0) {
+	if (stop.load() != 0) {
 		(void)signal(s, SIG_DFL);
 		(void)raise(s);
 	}
-	stop = s;
+	stop.store(s);
 }
 }
 
@@ -231,6 +237,7 @@ static void onsig(int s)
 // thread of its own, which cuts no call short.
 static void catchstops()
 {
+	// SA_RESTART comes with sigaction(): it marks a system that has it.
 #ifdef SA_RESTART
 	struct sigaction sa = {};
 	sa.sa_handler = onsig;
@@ -274,7 +281,7 @@ int main(int argc, char *argv[])
 #endif
 
 	// After a stop signal no further file is taken.
-	for (int i = 1; i < argc && stop == 0; i++) {
+	for (int i = 1; i < argc && stop.load() == 0; i++) {
 		file = argv[i];
 		const outcome o = alterfile();
 
@@ -302,9 +309,9 @@ int main(int argc, char *argv[])
 	}
 	// Stopped, it ends by the signal, so that whoever ran it sees an
 	// interrupted run and stops too.
-	if (stop != 0) {
-		(void)signal(stop, SIG_DFL);
-		(void)raise(stop);
+	if (const int s = stop.load(); s != 0) {
+		(void)signal(s, SIG_DFL);
+		(void)raise(s);
 	}
 	return rv;
 }
