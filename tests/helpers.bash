@@ -20,7 +20,7 @@ tolynx_setup()
 		own_tmpdir=1
 	fi
 	scratch=() # folders made outside BATS_TEST_TMPDIR, gone at teardown
-	started=() # processes started in the background, ended at teardown
+	started=() # processes started in the background, ended at teardown (track)
 	TOLYNX=$(realpath "$TOLYNX")
 	[ -z "${NOARGV:-}" ] || NOARGV=$(realpath "$NOARGV")
 	[ -z "${WINHELP:-}" ] || WINHELP=$(realpath "$WINHELP")
@@ -42,10 +42,33 @@ tolynx_setup()
 	cd "$BATS_TEST_TMPDIR" || return
 }
 
+# since PID: the start time of process PID, which tells it from a later
+# one that takes its pid; nothing when there is none.
+since()
+{
+	local l
+	{ read -r l <"/proc/$1/stat"; } 2>/dev/null || return 0
+	# After the name, which may hold blanks: the start time is the 20th.
+	l=${l##*) }
+	read -ra l <<<"$l"
+	echo "${l[19]}"
+}
+
+# track PID: process PID, which the test started, is ended at teardown if
+# it runs still, that process and never another that took its pid since.
+track()
+{
+	started+=("$1:$(since "$1")")
+}
+
 teardown()
 {
+	local p
 	# A test that failed halfway may leave one waiting.
-	((${#started[@]} == 0)) || kill -KILL "${started[@]}" 2>/dev/null || true
+	for p in "${started[@]}"; do
+		[ -z "${p#*:}" ] || [ "$(since "${p%%:*}")" != "${p#*:}" ] ||
+			kill -KILL "${p%%:*}" 2>/dev/null || true
+	done
 	((${#scratch[@]} == 0)) || rm -rf "${scratch[@]}"
 	[ -z "${own_tmpdir:-}" ] || rm -rf "$BATS_TEST_TMPDIR"
 }
@@ -315,7 +338,7 @@ sshhosts()
 		LD_PRELOAD=libnss_wrapper.so NSS_WRAPPER_PASSWD=$d/passwd NSS_WRAPPER_GROUP=$d/group \
 			"$DROPBEAR" -F -s -m -j -k -E -r "$d/hostkey" -p "127.0.0.1:$port" -P "$d/pid" \
 			</dev/null >/dev/null 2>"$d/dropbear.log" 3>&- &
-		started+=("$!")
+		track "$!"
 		# Its pid file comes once it listens; on a port in use it ends.
 		for ((i = 0; i < 1200; i++)); do
 			[ ! -s "$d/pid" ] || break 2

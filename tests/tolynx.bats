@@ -351,12 +351,18 @@ ROWS
 @test "every call on the file can fail: the system's report and number, the file untouched" {
 	need_strace
 	f=$(pwd -P)/ms
-	# call | error | bytes before | status | stderr after the name | bytes after
+	# call | error | bytes before | status | stderr after the name | bytes
+	# after.  One error a call, the open's three for the variety of
+	# numbers; CALL+CALL fails both, and the first failure is the one told.
 	while IFS='|' read -r call err before st msg after; do
 		printf "$before" >"$f"
+		IFS=+ read -ra calls <<<"$call"
+		IFS=+ read -ra errs <<<"$err"
+		inj=()
+		for i in "${!calls[@]}"; do inj+=(-e "inject=${calls[i]}:error=${errs[i]}"); done
 		rc=0
 		# shellcheck disable=SC2094 # $f is the program's file, not a stream's
-		"$STRACE" -o /dev/null -P "$f" -e inject="$call:error=$err" "$TOLYNX" "$f" >out 2>err || rc=$?
+		"$STRACE" -o /dev/null -P "$f" "${inj[@]}" "$TOLYNX" "$f" >out 2>err || rc=$?
 		check "$st" '' "$f$msg"$'\n' || { echo "case $call $err"; return 1; }
 		bytes "$f" "$after" || { echo "case $call $err"; return 1; }
 	done <<EOF
@@ -364,14 +370,9 @@ openat|EIO|$MS|5|: Input/output error|$MS
 openat|ENOSPC|$MS|28|: No space left on device|$MS
 openat|EACCES|$MS|13|: Permission denied|$MS
 read|EIO|$MS|5|: Input/output error|$MS
-read|ENOSPC|$MS|28|: No space left on device|$MS
-read|EACCES|$MS|13|: Permission denied|$MS
-lseek|EIO|$MS|5|: Input/output error|$MS
-lseek|ENOSPC|$MS|28|: No space left on device|$MS
 lseek|EACCES|$MS|13|: Permission denied|$MS
-write|EIO|$MS|5|: Input/output error|$MS
 write|ENOSPC|$MS|28|: No space left on device|$MS
-write|EACCES|$MS|13|: Permission denied|$MS
+write+close|EIO+ENOSPC|$MS|5|: Input/output error|$MS
 close|EIO|$MS|5|: Input/output error|$LYNX
 close|EIO|$LYNX|125| is already set for the Lynx ruleset|$LYNX
 close|EIO|junk|126| is not a valid .dat file|junk
@@ -399,6 +400,15 @@ EOF
 	same err $'stdout: Input/output error\n'
 	all_lynx "${names[@]}"
 	[ "$(stat -c %s log)" -eq 1024 ] # the limit was met
+
+	# Nor does the close, failing after the write, tell its own.
+	printf "$MS" >a.dat
+	rc=0
+	"$STRACE" -o /dev/null -P "$(pwd -P)/log" -e inject=write:error=EIO \
+		-e inject=close:error=ENOSPC "$TOLYNX" a.dat >log 2>err || rc=$?
+	[ "$rc" -eq 5 ] || { echo "status $rc"; cat err; return 1; }
+	same err $'stdout: Input/output error\n'
+	bytes a.dat "$LYNX"
 }
 
 @test "the file is asked for its 4 header bytes and given 1 byte at offset 3" {
@@ -420,16 +430,17 @@ EOF
 	cmp <(printf "$LYNX"; head -c 100000 /dev/zero) "$f"
 }
 
-@test "a 32-bit build opens files for large-file access" {
-	native_only "a Linux build's large-file access"
-	# Byte 4 of an ELF header is its class: 1 for 32-bit.
-	[ "$(od -An -tu1 -j4 -N1 "$TOLYNX" | tr -d ' ')" = 1 ] || skip "a 64-bit build"
-	[[ ${runner[0]:-} == qemu-* ]] || skip "shown through qemu's -strace"
-	printf "$MS" >ms
-	"${runner[@]}" -strace "$TOLYNX" ms >out 2>trace
-	grep 'openat(AT_FDCWD,"ms",' trace >open
-	grep -q 'O_LARGEFILE' open || { cat open; return 1; }
-	bytes ms "$LYNX"
+@test "an MS file past 4 GiB is switched, its length and its last bytes kept" {
+	# Sparse, a few blocks on disk.  A build without large-file access,
+	# on a 32-bit system, fails at the open (EOVERFLOW).
+	printf "$MS" >big
+	end=$((5 * 1024 * 1024 * 1024))
+	printf 'end' | dd of=big bs=1 seek="$end" conv=notrunc status=none
+	tx big
+	check 0 $'big was successfully altered\n' ''
+	[ "$(stat -c %s big)" -eq $((end + 3)) ]
+	[ "$(head -c 4 big | od -An -tx1)" = ' ac aa 02 01' ]
+	[ "$(tail -c 3 big)" = end ]
 }
 
 @test "a program that is running is refused at the open" {
@@ -447,6 +458,7 @@ EOF
 	cp "$(command -v sleep)" ./slp
 	./slp 30 &
 	pid=$!
+	track "$pid"
 	# Busy only once the exec is done: wait for it, not for a guessed time.
 	for ((i = 0; i < 300; i++)); do
 		[ "$(readlink "/proc/$pid/exe")" = "$(pwd -P)/slp" ] && break
@@ -454,18 +466,32 @@ EOF
 	done
 	tx ./slp
 	kill "$pid"
+	wait "$pid" || true
 	check 26 '' $'./slp: Text file busy\n'
 	cmp ./slp "$(command -v sleep)"
 }
 
+# inro CMD...: runs CMD in a mount namespace of the test's own, where ro
+# is a read-only tmpfs that holds the MS file ms; the mount goes with the
+# namespace, however the test ends.  Status 90: no tmpfs was mounted; 91:
+# it was not made read-only.
+inro()
+{
+	"${ns[@]}" sh -c 'mount -t tmpfs -o size=64k tmpfs ro || exit 90
+		printf "\254\252\002\000" >ro/ms && mount -o remount,ro ro || exit 91
+		exec "$@"' sh "$@"
+}
+
 @test "a file on a read-only file system is refused at the open" {
-	mkdir ro
-	mount -t tmpfs -o size=64k tmpfs ro 2>/dev/null || skip "this machine does not let the test mount a tmpfs"
-	printf "$MS" >ro/ms
-	if ! mount -o remount,ro ro; then
-		umount ro
-		skip "this machine does not let the test remount read-only"
+	# As root, a mount namespace; else root of a user namespace too.
+	ns=(unshare -m)
+	if [ "$(id -u)" -ne 0 ]; then
+		[ -z "$win" ] || skip "Wine in a user namespace takes its prefix for another user's"
+		ns=(unshare -rm)
 	fi
+	"${ns[@]}" true 2>/dev/null || skip "this machine gives the test no mount namespace"
+	mkdir ro
+	rc=0
 	if [ -n "$win" ]; then
 		# Wine reports a read-only mount as access denied, which is not a
 		# write-protected medium; only Windows itself can show that one.
@@ -473,14 +499,22 @@ EOF
 		# one's cause is its own.
 		printf "$MS" >a.dat
 		hold a.dat
-		tx a.dat ro/ms
+		inro "${runner[@]}" "$TOLYNX" a.dat ro/ms >out 2>err || rc=$?
 		release
-		umount ro
+	else
+		inro "${runner[@]}" "$TOLYNX" ro/ms >out 2>err || rc=$?
+	fi
+	[ "$rc" -ne 90 ] || skip "this machine does not let the test mount a tmpfs"
+	[ "$rc" -ne 91 ] || skip "this machine does not let the test remount read-only"
+	if [ -n "$win" ]; then
 		check 13 '' $'a.dat: Sharing violation.\nro/ms: Permission denied\n'
 	else
-		tx ro/ms
-		umount ro
 		check 30 '' $'ro/ms: Read-only file system\n'
+	fi
+	# Nothing is left mounted here.
+	if mountpoint -q ro; then
+		echo "ro is still mounted"
+		return 1
 	fi
 }
 
@@ -598,8 +632,9 @@ taken()
 	# stopped by Ctrl+S, and Ctrl+Q once the signals are sent; full, a
 	# pipe full before the run; late, a pipe.  A pipe is read once the
 	# signals are sent.  act: TERM, once the program waits; TERM TERM,
-	# the second once the first is taken; INT+TERM, together; feed, no
-	# signal: the FIFO is fed, once the line before it shows.  A job in the
+	# the second once the first is taken; INT+TERM, together, SIGINT
+	# taken first and SIGTERM, held while its handler runs, the second;
+	# feed, no signal: the FIFO is fed, once the line before it shows.  A job in the
 	# background of a script starts with SIGINT ignored: not here.  A
 	# second signal ends the run at once, a line still held with it.
 	while IFS='|' read -r list so se at act st lines msg untouched; do
@@ -626,13 +661,13 @@ taken()
 			[ "$so" != xoff ] || pre='stty -icanon -echo min 1; echo $$ >pid; head -c 1 >/dev/null;'
 			(trap - INT; exec script -qec "$pre exec $(printf '%q ' "$TOLYNX" "${args[@]}") 2>$errto" /dev/null <keys >typescript 3>&-) &
 			job=$!
-			started+=("$job")
+			track "$job"
 			for ((i = 0; i < 1200; i++)); do
 				[ ! -s pid ] || break
 				sleep 0.05
 			done
 			pid=$(cat pid)
-			started+=("$pid")
+			track "$pid"
 			[ "$so" != xoff ] || printf '\023g' >&"$k"
 			;;
 		*)
@@ -641,7 +676,7 @@ taken()
 			(trap - INT; exec "$TOLYNX" "${args[@]}" >"$outto" 2>"$errto" 3>&-) &
 			pid=$!
 			job=$pid
-			started+=("$pid")
+			track "$pid"
 			;;
 		esac
 		waitin "$pid" "$at"
@@ -710,7 +745,7 @@ taken()
 		esac
 		[ "$se" != full ] || tr -d '\000' <rawerr >err
 		# The outcome.
-		case $st in */*) [ "$rc" -eq "${st%/*}" ] || [ "$rc" -eq "${st#*/}" ] ;; *) [ "$rc" -eq "$st" ] ;; esac ||
+		[ "$rc" -eq "$st" ] ||
 			{ echo "case $list $so $se $act: status $rc"; cat err; return 1; }
 		got=$(sed 's/ was successfully altered$//' out)
 		case $lines in
@@ -739,9 +774,42 @@ a.dat b.dat|full|file|pipe_write|TERM|143|a.dat b.dat||
 a.dat fifo b.dat|tty|file|pipe_read|TERM|143|a.dat|fifo: Interrupted system call\n|b.dat
 a.dat fifo b.dat|file|file|pipe_read|TERM|143|a.dat|fifo: Interrupted system call\n|b.dat
 missing.dat fifo b.dat|file|file|pipe_read|TERM|143||missing.dat: No such file or directory\nfifo: Interrupted system call\n|b.dat
-a.dat fifo b.dat|file|file|pipe_read|INT+TERM|130/143|||b.dat
+a.dat fifo b.dat|file|file|pipe_read|INT+TERM|143|||b.dat
 a.dat fifo|tty|file|pipe_read|feed|126|a.dat|fifo is not a valid .dat file\n|
 ROWS
+}
+
+@test "a write to a terminal that a stop cuts short goes on from where it stopped" {
+	native_only "a terminal of Linux"
+	direct_only "an emulator takes the signals itself"
+	# A raw terminal that nobody reads, its buffer full, takes part of a
+	# line and waits with the rest: the signal comes then.
+	many 3000 '%036d.dat'
+	mkfifo shown
+	exec {o}<>shown
+	printf 'stty raw -echo\necho $$ >pid\nexec %q [0-9]*.dat\n' "$TOLYNX" >run.sh
+	(exec script -qec 'exec bash run.sh' /dev/null </dev/null >shown 2>&1 {o}>&-) &
+	job=$!
+	track "$job"
+	for ((i = 0; i < 1200; i++)); do
+		[ ! -s pid ] || break
+		sleep 0.05
+	done
+	pid=$(cat pid)
+	waitin "$pid" wait_woken
+	kill -TERM "$pid"
+	taken "$pid"
+	# Read at last, by a reader that holds no write end.
+	exec {r}<shown
+	cat <&"$r" >typescript {o}>&- {r}<&- &
+	exec {o}>&- {r}<&-
+	wait "$job" || true
+	wait
+	want=$(switched "${names[@]}")
+	(($(wc -l <<<"$want") < ${#names[@]})) || { echo "every file switched before the stop"; return 1; }
+	# Every line whole, each once, the last one too.
+	[ "$(sed 's/ was successfully altered$//' typescript)" = "$want" ] ||
+		{ echo "lines cut, lost or twice:"; diff <(echo "$want") <(sed 's/ was successfully altered$//' typescript) | head; return 1; }
 }
 
 @test "a stop signal ignored at the start stays ignored, and the run goes to the end" {
@@ -797,13 +865,15 @@ packing()
 	mkdir -p "${long%/*}"
 	# files | stdout | stderr: a file, a pipe, tty (a terminal), or same,
 	# stdout's pipe.  N90: 300 lines of 90 bytes, which 4096 does not
-	# divide; N65: 128 of 65, of which 63 leave 4096 one byte short;
+	# divide; N65: 128 of 65, of which 63 leave 4096 one byte short; N241:
+	# 17 of 241, whose 17th is one byte too many for what 16 leave;
 	# MIXED: MS files among refused and missing ones; LONG: 300 lines of 90
 	# with one of 4,121 bytes among them.
 	while IFS='|' read -r files so se; do
 		case $files in
 		N90 | LONG) many 300 'f%060d.dat' ;;
 		N65) many 128 'g%034d.dat' ;;
+		N241) many 17 'h%0210d.dat' ;;
 		MIXED) many 150 'm%026d.dat' ;;
 		esac
 		args=("${names[@]}")
@@ -857,6 +927,7 @@ packing()
 	done <<'ROWS'
 N90|file|file
 N65|pipe|file
+N241|pipe|file
 MIXED|pipe|same
 MIXED|file|file
 MIXED|tty|tty
@@ -1137,7 +1208,7 @@ stoprun()
 	exec {k}<>keys
 	(exec script -qec 'exec bash term.sh' /dev/null <keys >typescript 2>&1 {k}>&-) &
 	term=$!
-	started+=("$term")
+	track "$term"
 	for ((i = 0; i < 1200; i++)); do
 		[ ! -s pid ] || break
 		sleep 0.05
