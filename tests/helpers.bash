@@ -28,6 +28,7 @@ tolynx_setup()
 	STRACE=${STRACE-$(command -v strace || true)}
 	DROPBEAR=${DROPBEAR:-$(command -v dropbear || echo /usr/sbin/dropbear)}
 	DROPBEARKEY=${DROPBEARKEY:-$(command -v dropbearkey || echo /usr/bin/dropbearkey)}
+	runner=()
 	read -ra runner <<<"${TOLYNX_RUNNER:-}"
 	win=
 	nl=$'\n'

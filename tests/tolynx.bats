@@ -3,11 +3,13 @@
 # the conventions are in helpers.bash, the Windows console's own tests in
 # windows.bats.
 
-# shellcheck disable=SC2059,SC2030,SC2031,SC2154
+# shellcheck disable=SC2059,SC2030,SC2031
 # Fixtures are printf formats ($MS, $LYNX, the tables' octal escapes);
-# bats runs each test in a subshell of its own; tolynx_setup, in
-# helpers.bash, sets runner and the rest.
-load helpers
+# bats runs each test in a subshell of its own.  Sourced, not loaded, so
+# that shellcheck -x reads the helpers, which set runner and the rest, and
+# a misspelt name shows.
+# shellcheck source=tests/helpers.bash
+source "$BATS_TEST_DIRNAME/helpers.bash"
 
 setup()
 {
