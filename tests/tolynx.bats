@@ -1183,7 +1183,11 @@ settle()
 		[ -n "$left" ] || return 0
 		sleep 0.05
 	done
-	echo "still running after the stop: $left"
+	echo "still running after the stop, and ended now:"
+	for p in $left; do
+		echo "$p $(tr '\0' ' ' <"/proc/$p/cmdline" | cut -c1-80) $(grep '^State' "/proc/$p/status")"
+		kill -KILL "$p"
+	done 2>/dev/null
 	return 1
 }
 
@@ -1245,6 +1249,10 @@ stoprun()
 stoptable()
 {
 	local how at tries st name=$1 third
+	# LeakSanitizer stops the program at its exit by a tracer's SIGSTOP,
+	# which the SIGCONT of a terminal's hangup can cancel, leaving both
+	# to wait for each other.
+	export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
 	stoptree "$2"
 	recipe "$name" >recipe.sh
 	mkfifo keys
@@ -1307,7 +1315,7 @@ stoptable()
 	direct_only "an emulator takes the signals itself"
 	onpath
 	sshhosts
-	stoptable ssh 2000
+	stoptable ssh 1000
 
 	# Runs that the other machine is slow to start, held until release:
 	# Ctrl+C here ends them there, and no file is switched after it.
