@@ -498,11 +498,21 @@ inro()
 		# Wine reports a read-only mount as access denied, which is not a
 		# write-protected medium; only Windows itself can show that one.
 		# After a file in use, whose cause has words of their own, this
-		# one's cause is its own.
+		# one's cause is its own.  Wine's server opens the files: one of
+		# the namespace's own, on a prefix of the test's own, serves the
+		# holder and the program there.
 		printf "$MS" >a.dat
-		hold a.dat
-		inro "${runner[@]}" "$TOLYNX" a.dat ro/ms >out 2>err || rc=$?
-		release
+		userprefix "$PWD" "$(id -u)"
+		{
+			declare -p runner WINHELP TOLYNX
+			declare -f hold release
+			# shellcheck disable=SC2016 # the script's own words
+			printf '%s\n' 'hold a.dat || exit 92' 'rc=0' \
+				'"${runner[@]}" "$TOLYNX" a.dat ro/ms >out 2>err || rc=$?' \
+				'release' '"${runner[0]%/*}/wineserver" -k' 'exit "$rc"'
+		} >winro.sh
+		inro env WINEPREFIX="$PWD/pfx" bash winro.sh || rc=$?
+		[ "$rc" -ne 92 ] || { cat holding; return 1; }
 	else
 		inro "${runner[@]}" "$TOLYNX" ro/ms >out 2>err || rc=$?
 	fi
