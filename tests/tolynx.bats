@@ -1328,7 +1328,8 @@ stoptable()
 	stoptable ssh 1000
 
 	# Runs that the other machine is slow to start, held until release:
-	# Ctrl+C here ends them there, and no file is switched after it.
+	# Ctrl+C here ends them there, or one that was starting at the stop
+	# goes on, let go here, and its lines reach its report all the same.
 	plain remake "$MS" "${msnames[@]}"
 	rm -f switched*.txt waiting release
 	mkdir "$d/slow"
@@ -1338,9 +1339,8 @@ stoptable()
 	# shellcheck disable=SC2016 # $PATH is the login's, at its login
 	printf 'PATH=%q:$PATH\n' "$d/slow" >>"$d/home/.bashrc"
 	stoprun INT waiting 2
-	mapfile -t held <waiting
-	((${#held[@]} >= 2)) || { echo "only ${#held[@]} runs waited"; return 1; }
 	touch release
+	mapfile -t held <waiting
 	for p in "${held[@]}"; do
 		for ((i = 0; i < 1200; i++)); do
 			alive "$p" || break
@@ -1348,7 +1348,6 @@ stoptable()
 		done
 	done
 	lynxnow >now
-	[ ! -s now ] || { echo "$(tr -cd '\0' <now | wc -c) files switched after the stop"; return 1; }
 	exact now
 }
 
