@@ -272,6 +272,18 @@ alive()
 	st=$(awk '{ print $3 }' "/proc/$1/stat" 2>/dev/null) && [ "$st" != Z ]
 }
 
+# pidfrom FILE: waits until FILE holds the pid that a process the test
+# started writes there, and prints it.
+pidfrom()
+{
+	local i
+	for ((i = 0; i < 1200; i++)); do
+		[ ! -s "$1" ] || break
+		sleep 0.05
+	done
+	cat "$1"
+}
+
 # waitin PID WHERE: wait until process PID sleeps in the kernel at WHERE,
 # as its wchan names it (pipe_read: the read of a FIFO or a pipe).
 waitin()

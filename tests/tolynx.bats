@@ -674,11 +674,7 @@ taken()
 			(trap - INT; exec script -qec "$pre exec $(printf '%q ' "$TOLYNX" "${args[@]}") 2>$errto" /dev/null <keys >typescript 3>&-) &
 			job=$!
 			track "$job"
-			for ((i = 0; i < 1200; i++)); do
-				[ ! -s pid ] || break
-				sleep 0.05
-			done
-			pid=$(cat pid)
+			pid=$(pidfrom pid)
 			track "$pid"
 			[ "$so" != xoff ] || printf '\023g' >&"$k"
 			;;
@@ -803,11 +799,7 @@ ROWS
 	(exec script -qec 'exec bash run.sh' /dev/null </dev/null >shown 2>&1 {o}>&-) &
 	job=$!
 	track "$job"
-	for ((i = 0; i < 1200; i++)); do
-		[ ! -s pid ] || break
-		sleep 0.05
-	done
-	pid=$(cat pid)
+	pid=$(pidfrom pid)
 	waitin "$pid" wait_woken
 	kill -TERM "$pid"
 	taken "$pid"
@@ -1225,11 +1217,7 @@ stoprun()
 	(exec script -qec 'exec bash term.sh' /dev/null <keys >typescript 2>&1 {k}>&-) &
 	term=$!
 	track "$term"
-	for ((i = 0; i < 1200; i++)); do
-		[ ! -s pid ] || break
-		sleep 0.05
-	done
-	sid=$(cat pid)
+	sid=$(pidfrom pid)
 	for ((i = 0; i < 2400; i++)); do
 		! "$2" "$3" || break
 		alive "$sid" || break
