@@ -272,6 +272,18 @@ alive()
 	st=$(awk '{ print $3 }' "/proc/$1/stat" 2>/dev/null) && [ "$st" != Z ]
 }
 
+# ended PID: waits, a minute at most, until process PID has ended; fails
+# if it has not.
+ended()
+{
+	local i
+	for ((i = 0; i < 1200; i++)); do
+		alive "$1" || return 0
+		sleep 0.05
+	done
+	! alive "$1"
+}
+
 # pidfrom FILE: waits until FILE holds the pid that a process the test
 # started writes there, and prints it.
 pidfrom()

@@ -646,9 +646,10 @@ taken()
 	# signals are sent.  act: TERM, once the program waits; TERM TERM,
 	# the second once the first is taken; INT+TERM, together, SIGINT
 	# taken first and SIGTERM, held while its handler runs, the second;
-	# feed, no signal: the FIFO is fed, once the line before it shows.  A job in the
-	# background of a script starts with SIGINT ignored: not here.  A
-	# second signal ends the run at once, a line still held with it.
+	# feed, no signal: the FIFO is fed, once the line before it shows.  A
+	# job in the background of a script starts with SIGINT ignored: not
+	# here.  A second signal ends the run at once, a line still held with
+	# it.
 	while IFS='|' read -r list so se at act st lines msg untouched; do
 		printf "$MS" >a.dat
 		printf "$MS" >b.dat
@@ -736,11 +737,7 @@ taken()
 			exec {e}>&- {r}<&-
 		fi
 		# A wait that went on, or a write that did not, would hold it here.
-		for ((i = 0; i < 1200; i++)); do
-			alive "$pid" || break
-			sleep 0.05
-		done
-		! alive "$pid" || { echo "case $list $so $se $act: still running at $(cat "/proc/$pid/wchan")"; return 1; }
+		ended "$pid" || { echo "case $list $so $se $act: still running at $(cat "/proc/$pid/wchan")"; return 1; }
 		rc=0
 		wait "$job" || rc=$?
 		wait
@@ -1143,7 +1140,7 @@ lynxnow()
 # not a success line stays as a name of its own, which matches no file.
 exact()
 {
-	local f=("$BATS_TEST_TMPDIR"/switched*.txt)
+	local f=(switched*.txt)
 	[ -e "${f[0]}" ] || f=(/dev/null)
 	cat -- "${f[@]}" | sed -z 's/ was successfully altered\n/\x00/g' | LC_ALL=C sort -z >got
 	cmp -s "$1" got && return 0
@@ -1178,8 +1175,7 @@ settle()
 		if [ -z "$left" ]; then
 			while read -r p t; do
 				# The same process: its start time is the one noted.
-				[ "$(cut -d' ' -f22 "/proc/$p/stat" 2>/dev/null)" != "$t" ] || ! alive "$p" ||
-					left+=" $p"
+				[ "$(since "$p")" != "$t" ] || ! alive "$p" || left+=" $p"
 			done < <(cat runs 2>/dev/null)
 		fi
 		[ -n "$left" ] || return 0
@@ -1329,12 +1325,7 @@ stoptable()
 	stoprun INT waiting 2
 	touch release
 	mapfile -t held <waiting
-	for p in "${held[@]}"; do
-		for ((i = 0; i < 1200; i++)); do
-			alive "$p" || break
-			sleep 0.05
-		done
-	done
+	for p in "${held[@]}"; do ended "$p"; done
 	lynxnow >now
 	exact now
 }
