@@ -13,6 +13,7 @@ set -euo pipefail
 
 build=$(cd "${1:-build-default}" && pwd)
 tools=$(cd "$(dirname "$0")/../tools" && pwd)
+winenv=$(cd "$(dirname "$0")/../tests" && pwd)/wine.env
 winbuild=${2:+$(cd "$2" && pwd)}
 tolynx=$build/tolynx
 base=$build/bench/baseline
@@ -221,7 +222,11 @@ rm -rf recipes
 wrounds=${WROUNDS:-5}
 if [ -n "$winbuild" ]; then
 	exe=$winbuild/tolynx.exe
-	export WINEPREFIX=$winbuild/tests/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES=winemenubuilder.exe=d
+	export WINEPREFIX=$winbuild/tests/wineprefix
+	set -a
+	# shellcheck source=tests/wine.env
+	. "$winenv"
+	set +a
 	unset DISPLAY
 	"$wine" wineboot --init </dev/null >/dev/null 2>&1
 	"$wine" "$winbuild/tests/winhelp.exe" idle "Z:${work//\//\\}\\release" </dev/null >/dev/null 2>&1 &

@@ -36,9 +36,15 @@ tolynx_setup()
 		win=1
 		nl=$'\r\n' # the console's text mode
 		((${#runner[@]})) || runner=(/usr/lib/wine/wine64)
-		export WINEDEBUG=${WINEDEBUG:--all}
-		# Wine writes no menu entries into the home folder.
-		export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-winemenubuilder.exe=d}
+		set -a
+		# shellcheck source=tests/wine.env
+		. "$BATS_TEST_DIRNAME/wine.env"
+		set +a
+		# The display of the session's X server, where it runs one.
+		if [ -s "${WINESESSION:-}/display" ]; then
+			DISPLAY=$(cat "$WINESESSION/display")
+			export DISPLAY
+		fi
 	fi
 	cd "$BATS_TEST_TMPDIR" || return
 }

@@ -36,13 +36,15 @@
 //	starts PROG as Explorer does.  Once PROG reads the pipe, presses keys
 //	on its console, then writes "junk" to the pipe.  Once PROG asks for a
 //	key, prints its console's text, releases a key, moves the focus and
-//	clicks; prints "stayed" if PROG still waits a second later; then
+//	clicks; prints "stayed" if PROG still reads its console then; then
 //	presses Ctrl+C, and prints "status N".
 // winhelp interrupt EVENT PIPE PROG [ARG...]
 //	Makes the named pipe PIPE, for PROG to open as one of its files, and
 //	starts PROG on a console of its own, which the helper shares: stdin
 //	from NUL, stdout to out.txt, stderr to err.txt.  Once PROG has opened
-//	the pipe, sends Ctrl+C to the console, then writes "junk" to the pipe.
+//	the pipe, sends Ctrl+C to the console, then, once PROG has run its
+//	handlers for it (followed as a debugger follows it), writes "junk" to
+//	the pipe.
 //	Prints "status N".  EVENT is c; ignored, for a PROG started with
 //	Ctrl+C ignored; or explorer, for a PROG started as Explorer does,
 //	whose console the helper joins once PROG has opened the pipe, and
@@ -201,6 +203,23 @@ void event(const std::wstring &what)
 	(void)CloseHandle(in);
 }
 
+// Whether PROG, h, reads the console's input and goes on running: a key
+// released, which asks for nothing, is written to the input, and taken
+// from it by PROG's read (or by a flush before it) while PROG runs.
+bool reading(HANDLE h)
+{
+	HANDLE in = CreateFileW(L"CONIN$", rw, share, nullptr, OPEN_EXISTING, 0, nullptr);
+	event(L"up");
+	DWORD n = 1;
+	for (DWORD t = 0; t < patience && GetNumberOfConsoleInputEvents(in, &n) != 0 && n != 0;
+	     t += 20) {
+		if (WaitForSingleObject(h, 20) == WAIT_OBJECT_0)
+			break;
+	}
+	(void)CloseHandle(in);
+	return n == 0 && WaitForSingleObject(h, 0) == WAIT_TIMEOUT;
+}
+
 void print(std::wstring_view w)
 {
 	const int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr,
@@ -334,8 +353,8 @@ void prompted(HANDLE h)
 	}
 	const std::wstring text = screen();
 	print(text);
-	if (text.find(L"Press any key") != std::wstring::npos &&
-	    WaitForSingleObject(h, 1000) == WAIT_TIMEOUT) {
+	// Twice: a flush after the prompt may take the first.
+	if (text.find(L"Press any key") != std::wstring::npos && reading(h) && reading(h)) {
 		std::printf("waited\n");
 		presskey();
 	}
@@ -380,12 +399,51 @@ int start(const std::wstring &how, const wchar_t *watch, const std::vector<std::
 	return ended(h);
 }
 
-HANDLE heardit; // set once the helper has had the console's event
-
 BOOL WINAPI heard(DWORD /*ev*/)
 {
-	(void)SetEvent(heardit);
 	return TRUE;
+}
+
+// Sends Ctrl+C to the console, and follows PROG, pid, as a debugger does
+// until the thread that Windows starts in PROG to run its handlers for it
+// has ended.  A PROG that ignores Ctrl+C gets no such thread: for it, the
+// follow ends once quiet milliseconds pass with no event.
+void ctrlc(DWORD pid, DWORD quiet)
+{
+	if (DebugActiveProcess(pid) == 0) {
+		std::printf("cannot follow: %lu\n", GetLastError());
+		return;
+	}
+	(void)DebugSetProcessKillOnExit(FALSE);
+	bool sent = false;
+	DWORD thread = 0;
+	DEBUG_EVENT ev{};
+	while (WaitForDebugEvent(&ev, sent ? quiet : patience) != 0) {
+		DWORD how = DBG_CONTINUE;
+		DWORD code = 0;
+		if (ev.dwDebugEventCode == EXCEPTION_DEBUG_EVENT)
+			code = ev.u.Exception.ExceptionRecord.ExceptionCode;
+		else if (ev.dwDebugEventCode == CREATE_PROCESS_DEBUG_EVENT)
+			(void)CloseHandle(ev.u.CreateProcessInfo.hFile);
+		else if (ev.dwDebugEventCode == LOAD_DLL_DEBUG_EVENT)
+			(void)CloseHandle(ev.u.LoadDll.hFile);
+		// The event goes on to PROG's handlers, as with no debugger.
+		if (code == DBG_CONTROL_C) {
+			how = DBG_EXCEPTION_NOT_HANDLED;
+			thread = ev.dwThreadId;
+		}
+		const bool done = ev.dwDebugEventCode == EXIT_THREAD_DEBUG_EVENT && thread != 0 &&
+		                  ev.dwThreadId == thread;
+		(void)ContinueDebugEvent(ev.dwProcessId, ev.dwThreadId, how);
+		if (done)
+			break;
+		// Followed once the attach's own breakpoint is reported.
+		if (!sent && code == EXCEPTION_BREAKPOINT) {
+			(void)GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+			sent = true;
+		}
+	}
+	(void)DebugActiveProcessStop(pid);
 }
 
 int interrupt(const std::wstring &ev, const wchar_t *pipe, const std::vector<std::wstring> &args)
@@ -402,7 +460,6 @@ int interrupt(const std::wstring &ev, const wchar_t *pipe, const std::vector<std
 		std::printf("cannot start: %lu\n", GetLastError());
 		return 1;
 	}
-	heardit = CreateEventW(nullptr, TRUE, FALSE, nullptr);
 	(void)SetConsoleCtrlHandler(heard, TRUE);
 	// Past its start once it reads the pipe: a process that joins its
 	// console then is not counted at its start.
@@ -411,11 +468,9 @@ int interrupt(const std::wstring &ev, const wchar_t *pipe, const std::vector<std
 		std::printf("no connection: %lu\n", GetLastError());
 		return 1;
 	}
-	(void)GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
-	// The program has the event on a thread of its own, as the helper
-	// has: give it time to run after the helper's has.
-	(void)WaitForSingleObject(heardit, patience);
-	Sleep(3000);
+	// A program that ignores Ctrl+C is given two seconds to show that it
+	// does not.
+	ctrlc(GetProcessId(h), ev == L"ignored" ? 2000 : patience);
 	DWORD n = 0;
 	(void)WriteFile(p, "junk", 4, &n, nullptr);
 	if (explorer) {
@@ -455,10 +510,13 @@ int keys(const wchar_t *pipe, const std::vector<std::wstring> &args)
 			break;
 	}
 	print(screen());
-	for (const wchar_t *e : {L"up", L"focus", L"mouse"})
-		event(e);
-	if (WaitForSingleObject(h, 1000) == WAIT_TIMEOUT)
-		std::printf("stayed\n");
+	// Past the flush that follows the prompt before anything is sent.
+	if (reading(h) && reading(h)) {
+		for (const wchar_t *e : {L"up", L"focus", L"mouse"})
+			event(e);
+		if (reading(h))
+			std::printf("stayed\n");
+	}
 	event(L"ctrlc");
 	(void)FreeConsole();
 	return ended(h);
