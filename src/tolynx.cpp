@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "dat.h"
+#include "stops.h"
 
 // Exit statuses of the tool's own; a system failure exits with its error number.
 constexpr int notms = 125;  // already Lynx, or another ruleset
@@ -30,19 +31,6 @@ constexpr std::size_t outsize = PIPE_BUF;
 #else
 constexpr std::size_t outsize = 512;
 #endif
-
-// The signals that stop a run: Ctrl+C, a kill or a timeout, a lost
-// terminal, and Windows' Ctrl+Break.
-constexpr std::array stops{
-    SIGINT,
-    SIGTERM,
-#ifdef SIGHUP
-    SIGHUP,
-#endif
-#ifdef SIGBREAK
-    SIGBREAK,
-#endif
-};
 
 // One stream of the report, written by the driver itself: its lines wait
 // in buf until the next would not fit, then go out in one write, which no

@@ -164,9 +164,9 @@ extern "C" int __wrap_fclose(FILE *f)
 
 // The driver writes its report itself.  In text mode the runtime turns LF
 // into CR LF through a buffer of 1,025 bytes and hands that to the system
-// whenever it fills: a write of at most 512 bytes, the most the driver
-// makes where there is no PIPE_BUF, goes out in one WriteFile, whole in a
-// pipe however many lines it holds.
+// whenever it fills: a write of at most half that, as the driver's are
+// where there is no PIPE_BUF, goes out in one WriteFile, whole in a pipe
+// however many lines it holds.
 extern "C" int __wrap_write(int fd, const void *p, unsigned n)
 {
 	_doserrno = 0;

@@ -9,11 +9,13 @@
 // handler, does the same at once.  raise() then ends the program with
 // STATUS_CONTROL_C_EXIT, the status that Windows gives at Ctrl+C, where
 // the runtime would give 3.
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 
 #include <windows.h>
 
+#include "stops.h"
 #include "winstop.h"
 
 static DWORD mainthread;
@@ -29,7 +31,7 @@ extern "C" int __real_raise(int s);
 // the end comes at once.
 extern "C" int __wrap_raise(int s)
 {
-	if (s != SIGINT && s != SIGBREAK && s != SIGTERM)
+	if (std::find(stops.begin(), stops.end(), s) == stops.end())
 		return __real_raise(s);
 	if (GetCurrentThreadId() == mainthread)
 		std::exit(static_cast<int>(STATUS_CONTROL_C_EXIT));

@@ -5,17 +5,11 @@
 # and SOURCE_DATE_EPOCH (by default the commit's time) give the same bytes
 # whatever the folder, the user, the clock, the umask, the time zone, the
 # locale, the order in which a folder lists its files and the number of
-# CPUs of the machine that builds them.
+# CPUs of the machine that builds them.  With --packages, it names the
+# Debian packages it needs instead.
 set -euo pipefail
 # No grep -q on a pipe: under pipefail the writer's SIGPIPE would fail it.
 cd "$(dirname "$0")/.."
-
-# The release is HEAD: changes to tracked files would not be in it.
-changed=$(git diff --name-only HEAD --)
-if [ -n "$changed" ]; then
-	echo "release.sh: tracked files differ from HEAD; commit or stash them: ${changed//$'\n'/ }" >&2
-	exit 1
-fi
 
 # Every program the release needs, each with the Debian package that
 # brings it, checked before anything is built: a release must not differ
@@ -28,6 +22,18 @@ need=(
 	x86_64-w64-mingw32-g++-posix:g++-mingw-w64-x86-64-posix
 	x86_64-w64-mingw32-windres:binutils-mingw-w64-x86-64
 )
+if [ "${1:-}" = --packages ]; then
+	printf '%s\n' "${need[@]#*:}" libc6:arm64 libc6:armhf | sort -u
+	exit 0
+fi
+
+# The release is HEAD: changes to tracked files would not be in it.
+changed=$(git diff --name-only HEAD --)
+if [ -n "$changed" ]; then
+	echo "release.sh: tracked files differ from HEAD; commit or stash them: ${changed//$'\n'/ }" >&2
+	exit 1
+fi
+
 missing=()
 pkgs=()
 # The ARM packages' dependencies are read from the ARM libc6, installed
