@@ -269,6 +269,48 @@ plain.dat: acaa0201
 	console "${cmd}a.dat missing.dat 2>err.txt"
 	diff shown - <<<'a.dat was successfully altered'
 	same err.txt $'missing.dat: No such file or directory\n'
+
+	# The console's last lines come as the program ends: all of them show,
+	# stdout's as well as stderr's: 400 missing files, then 400 MS files.
+	files=$(printf 'm%s.dat ' {001..400})
+	for out in '>out.txt' '2>err.txt'; do
+		console "stty cols 200; ${cmd}$files$out"
+		if [ "$out" = '>out.txt' ]; then
+			want=$(printf 'm%s.dat: No such file or directory\n' {001..400})
+			for n in m{001..400}.dat; do printf "$MS" >"$n"; done
+		else
+			want=$(printf 'm%s.dat was successfully altered\n' {001..400})
+		fi
+		diff shown - <<<"$want" || { echo "case $out"; return 1; }
+	done
+}
+
+@test "into a file or a pipe the lines go in writes of whole lines, as many as 512 bytes hold" {
+	[ -n "${STRACE:-}" ] || skip "strace is not installed"
+	# Lines of 64 bytes, 8 of which fill 512; of 65, 7 to a write.  Each
+	# write is seen as Wine makes it, its LFs turned into CR LF.
+	while IFS='|' read -r pattern to; do
+		many 40 "$pattern"
+		glob="${pattern%%%*}*.dat"
+		st=(-f -o trace -e trace=write -e signal=none -s 4096)
+		case $to in
+		file) "$STRACE" "${st[@]}" "${runner[@]}" "$TOLYNX" "$glob" >out ;;
+		pipe) "$STRACE" "${st[@]}" "${runner[@]}" "$TOLYNX" "$glob" | cat >out ;;
+		esac
+		[ "$(grep -c 'was successfully altered' out)" -eq 40 ] || { echo "case $pattern $to: lines lost"; return 1; }
+		grep 'write([0-9]*, ".* was successfully altered' trace >writes
+		if grep -v '\\r\\n", [0-9]*) = [0-9]*$' writes; then
+			echo "case $pattern $to: a write that does not end a line"
+			return 1
+		fi
+		awk '{ n = length($0) } held + n > 512 { print bytes; held = bytes = 0 }
+			{ held += n; bytes += n + 1 } END { print bytes }' out >want
+		sed 's/.* = //' writes | diff want - || { echo "case $pattern $to: the writes"; return 1; }
+	done <<'ROWS'
+f%033d.dat|file
+f%033d.dat|pipe
+g%034d.dat|pipe
+ROWS
 }
 
 @test "a console that refuses the output fails the run, and every file is still switched" {
