@@ -573,8 +573,17 @@ inro()
 	# log for the report's own calls: the file in hand is finished, with
 	# its line, and no later file is taken.  At the test of stdout for a
 	# terminal it comes before any handler.
-	# signal | call | the file it is on | files switched
-	# The files are named by their full paths, which strace's -P matches.
+	# signal | call | the file it is on | files switched: SIGTERM at every
+	# call on each file, on the log after them, and one row each for
+	# SIGINT and SIGHUP.  The files are named by their full paths, which
+	# strace's -P matches.
+	rows='TERM|ioctl|log|0'
+	for i in 0 1 2 3; do
+		for call in openat read lseek write close; do
+			rows+=$'\n'"TERM|$call|m$i.dat|$((i + 1))"
+		done
+	done
+	rows+=$'\nTERM|write|log|4\nTERM|close|log|4\nINT|read|m1.dat|2\nHUP|lseek|m2.dat|3'
 	while IFS='|' read -r sig call on k; do
 		many 4 "$(pwd -P)/m%d.dat"
 		on=$(pwd -P)/$on
@@ -589,33 +598,7 @@ inro()
 			cat log err
 			return 1
 		fi
-	done <<'ROWS'
-TERM|ioctl|log|0
-TERM|openat|m0.dat|1
-TERM|read|m0.dat|1
-TERM|lseek|m0.dat|1
-TERM|write|m0.dat|1
-TERM|close|m0.dat|1
-TERM|openat|m1.dat|2
-TERM|read|m1.dat|2
-TERM|lseek|m1.dat|2
-TERM|write|m1.dat|2
-TERM|close|m1.dat|2
-TERM|openat|m2.dat|3
-TERM|read|m2.dat|3
-TERM|lseek|m2.dat|3
-TERM|write|m2.dat|3
-TERM|close|m2.dat|3
-TERM|openat|m3.dat|4
-TERM|read|m3.dat|4
-TERM|lseek|m3.dat|4
-TERM|write|m3.dat|4
-TERM|close|m3.dat|4
-TERM|write|log|4
-TERM|close|log|4
-INT|read|m1.dat|2
-HUP|lseek|m2.dat|3
-ROWS
+	done <<<"$rows"
 }
 
 # taken PID: waits until process PID has taken the signals sent to it, or
@@ -941,15 +924,16 @@ ROWS
 	# Four runs at a time of 200 names each, which a Windows command line
 	# holds: every run writes 18 KB of lines, several buffers, into the
 	# one pipe.
-	for how in xargs parallel; do
+	# The engine and its options, each unbuffered.
+	while read -ra engine; do
 		collection 1200 300
-		case $how in
-		xargs) find data -name '*.dat' -print0 | xargs -0 -r -P 4 -n 200 tolynx 2>&1 | cat >report ;;
-		parallel) find data -name '*.dat' -print0 | parallel -0 -X -u -j 4 -n 200 tolynx 2>&1 | cat >report ;;
-		esac
-		whole report || { echo "with $how"; return 1; }
+		find data -name '*.dat' -print0 | "${engine[@]}" tolynx 2>&1 | cat >report
+		whole report || { echo "with ${engine[*]}"; return 1; }
 		collected
-	done
+	done <<'ROWS'
+xargs -0 -r -P 4 -n 200
+parallel -0 -X -u -j 4 -n 200
+ROWS
 }
 
 @test "the manual's recipes for many files run as written" {
