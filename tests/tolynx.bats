@@ -147,7 +147,7 @@ ROWS
 	rc=0
 	if [ -n "$win" ]; then
 		cp "$TOLYNX" "$d/prog.exe"
-		wenv=(env WINEDEBUG=-all)
+		wenv=(env)
 		if ((${#as[@]})); then
 			# Wine wants a prefix of nobody's own.
 			chown 65534 "$d"
