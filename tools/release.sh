@@ -21,6 +21,7 @@ need=(
 	qemu-aarch64:qemu-user qemu-arm:qemu-user
 	x86_64-w64-mingw32-g++-posix:g++-mingw-w64-x86-64-posix
 	x86_64-w64-mingw32-windres:binutils-mingw-w64-x86-64
+	wixl:wixl msibuild:msitools faketime:faketime
 )
 if [ "${1:-}" = --packages ]; then
 	printf '%s\n' "${need[@]#*:}" libc6:arm64 libc6:armhf | sort -u
@@ -148,5 +149,8 @@ cmake --install "$work/windows" --prefix "$work/stage-windows" --strip >/dev/nul
 	zip -X -q -9 "$out/tolynx-$ver-windows-x86_64.zip" -- "${files[@]}"
 )
 
-(cd "$out" && sha256sum -- *.deb *.rpm *.tar.gz *.zip >SHA256SUMS)
+# The Windows installer, holding the zip's tolynx.exe and manual.
+bash "$src/tools/msi.sh" "$ver" "$work/stage-windows" "$out/tolynx-$ver-windows-x86_64.msi"
+
+(cd "$out" && sha256sum -- *.deb *.rpm *.tar.gz *.zip *.msi >SHA256SUMS)
 cat "$out/SHA256SUMS"
