@@ -21,6 +21,7 @@ tolynx_setup()
 	fi
 	scratch=() # folders made outside BATS_TEST_TMPDIR, gone at teardown
 	started=() # processes started in the background, ended at teardown (track)
+	prefixes=() # Wine prefixes of a test's own, whose servers end at teardown
 	TOLYNX=$(realpath "$TOLYNX")
 	[ -z "${NOARGV:-}" ] || NOARGV=$(realpath "$NOARGV")
 	[ -z "${WINHELP:-}" ] || WINHELP=$(realpath "$WINHELP")
@@ -75,6 +76,9 @@ teardown()
 	for p in "${started[@]}"; do
 		[ -z "${p#*:}" ] || [ "$(since "${p%%:*}")" != "${p#*:}" ] ||
 			kill -KILL "${p%%:*}" 2>/dev/null || true
+	done
+	for p in "${prefixes[@]}"; do
+		WINEPREFIX=$p "${runner[0]%/*}/wineserver" -k 2>/dev/null || true
 	done
 	((${#scratch[@]} == 0)) || rm -rf "${scratch[@]}"
 	[ -z "${own_tmpdir:-}" ] || rm -rf "$BATS_TEST_TMPDIR"

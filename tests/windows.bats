@@ -567,3 +567,159 @@ status 126
 SEEN
 	bytes a.dat "$LYNX"
 }
+
+# ownprefix: a Wine prefix of the test's own, a copy of the session's with
+# a Wine server of its own, so that what an installer changes stays there;
+# its drive T: is the test's folder.
+ownprefix()
+{
+	[ -n "${MSI:-}" ] || skip "no installer was built: wixl, msitools or faketime is missing"
+	userprefix "$BATS_TEST_TMPDIR" "$(id -u)"
+	WINEPREFIX=$BATS_TEST_TMPDIR/pfx
+	export WINEPREFIX
+	prefixes+=("$WINEPREFIX")
+	ln -s "$BATS_TEST_TMPDIR" "$WINEPREFIX/dosdevices/t:"
+	user=$(cd "$WINEPREFIX/drive_c/users" && echo */AppData/Roaming)
+	user=${user%%/*}
+	sendto=$WINEPREFIX/drive_c/users/$user/AppData/Roaming/Microsoft/Windows/SendTo
+	userdir="C:\\users\\$user\\AppData\\Local\\Programs\\tolynx\\"
+	alldir="C:\\Program Files\\tolynx\\"
+	userenv='HKCU\Environment'
+	# A profile's Send To holds entries of its own.
+	: >"$sendto/mine.txt"
+	sysenv='HKLM\System\CurrentControlSet\Control\Session Manager\Environment'
+}
+
+# reg ARG...: Windows' reg, its output as Unix lines.
+reg()
+{
+	"${runner[@]}" reg "$@" 2>&1 | tr -d '\r'
+}
+
+# machine: what an install may change: the user's and the system's
+# environment, the Uninstall keys, the program's own key, and every file
+# and folder on drive C but Windows Installer's own cache.  One ; left at
+# the end of a PATH is Windows Installer's way, and does not count.
+machine()
+{
+	local k
+	for k in "$userenv" "$sysenv" 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall' \
+		'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' 'HKCU\Software\tolynx'; do
+		reg query "$k" /s | sed '/^ *PATH /s/;$//'
+	done
+	(cd "$WINEPREFIX/drive_c" && find . ! -path './windows/Installer*' | LC_ALL=C sort)
+}
+
+# msi ARG...: msiexec, silent; its status in rc.  Wine hands on the low
+# byte of Windows Installer's status: 1603 comes as 67.
+msi()
+{
+	rc=0
+	"${runner[@]}" msiexec "$@" /qn || rc=$?
+}
+
+# pathof KEY: the PATH that the environment KEY holds.
+pathof()
+{
+	reg query "$1" /v PATH | sed -n 's/^ *PATH *REG_[A-Z_]*SZ *//p'
+}
+
+# apps: the Apps list's entries for tolynx, name, version and publisher.
+apps()
+{
+	local k
+	for k in 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall' \
+		'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'; do
+		reg query "$k" /s
+	done | awk '
+		/^HKEY/ { if (name == "tolynx") printf "%s", entry; entry = ""; name = "" }
+		match($0, /^ *(DisplayName|DisplayVersion|Publisher) +REG_SZ +/) {
+			v = substr($0, RLENGTH + 1)
+			if ($1 == "DisplayName") name = v
+			entry = entry $1 " " v "\n"
+		}
+		END { if (name == "tolynx") printf "%s", entry }'
+}
+
+@test "installed per user or for all users, tolynx runs by name in a new console, on PATH once, and uninstalled leaves the machine as it was" {
+	ownprefix
+	m=$(winpath "$MSI")
+	# The user's own PATH entries and Send To entry, there before.
+	reg add "$userenv" /v PATH /t REG_EXPAND_SZ /d 'C:\mine;C:\other' /f >/dev/null
+	# Not found by name before.  (Once a PATH ends in a ;, as Windows
+	# Installer leaves it, Wine's cmd gives 0 for any unknown name.)
+	printf "$MS" >a.dat
+	rc=0
+	"${runner[@]}" cmd /c tolynx a.dat >out 2>&1 || rc=$?
+	[ "$rc" -ne 0 ] && bytes a.dat "$MS" || { echo "tolynx ran before the install, status $rc"; return 1; }
+	# Per user, then for all users: msiexec's words, the PATH they change
+	# and the folder.
+	for all in '' 1; do
+		words=() env=$userenv dir=$userdir how="per user"
+		[ -z "$all" ] || words=(ALLUSERS=1) env=$sysenv dir=$alldir how="for all users"
+		machine >before
+		was=$(pathof "$env")
+		for i in 1 2; do
+			msi /i "$m" "${words[@]}"
+			[ "$rc" -eq 0 ] || { echo "install $i, $how: status $rc"; return 1; }
+			# Appended once, after the entries that were there, in their
+			# order, however often it is installed.
+			[ "$(pathof "$env")" = "$was;$dir" ] || { echo "install $i, $how: PATH $(pathof "$env")"; return 1; }
+		done
+		f=${dir#C:\\}
+		cmp "$TOLYNX" "$WINEPREFIX/drive_c/${f//\\//}tolynx.exe"
+		[ -f "$sendto/Switch to Lynx ruleset (tolynx).lnk" ]
+		apps | diff - <(printf 'DisplayName tolynx\nDisplayVersion %s\nPublisher tolynx\n' "$TOLYNX_VERSION")
+		# A new console finds it by name.
+		printf "$MS" >a.dat
+		"${runner[@]}" cmd /c tolynx a.dat >out 2>err || { echo "$how: tolynx by name:"; cat out err; return 1; }
+		same out $'a.dat was successfully altered\n'
+		bytes a.dat "$LYNX"
+		msi /x "$m" "${words[@]}"
+		[ "$rc" -eq 0 ] || { echo "uninstall, $how: status $rc"; return 1; }
+		machine | diff before - || { echo "left by the uninstall, $how"; return 1; }
+	done
+	[ -f "$sendto/mine.txt" ]
+}
+
+@test "a newer version's installer replaces an older one in place, and an older one refuses to go over a newer one" {
+	ownprefix
+	# An installer of an older version, built as the release builds one.
+	SOURCE_DATE_EPOCH=1700000000 bash "$MSISH" 0.9.0 "$(dirname "$TOLYNX")" old.msi
+	machine >before
+	msi /i 'T:\old.msi'
+	[ "$rc" -eq 0 ]
+	apps | diff - <(printf 'DisplayName tolynx\nDisplayVersion 0.9.0\nPublisher tolynx\n')
+	msi /i "$(winpath "$MSI")"
+	[ "$rc" -eq 0 ]
+	# One entry, the new version's, and the folder on PATH once.
+	apps | diff - <(printf 'DisplayName tolynx\nDisplayVersion %s\nPublisher tolynx\n' "$TOLYNX_VERSION")
+	[ "$(pathof "$userenv" | tr ';' '\n' | grep -cxF "$userdir")" -eq 1 ]
+	machine >installed
+	msi /i 'T:\old.msi'
+	[ "$rc" -eq $((1603 % 256)) ] || { echo "a downgrade: status $rc"; return 1; }
+	machine | diff installed -
+	msi /x "$(winpath "$MSI")"
+	[ "$rc" -eq 0 ]
+	machine | diff before -
+}
+
+@test "sent to from Explorer, the installed tolynx switches every file in one window that waits for a key" {
+	[ -n "${DISPLAY:-}" ] || skip "no X display: Wine opens a console window only on one"
+	ownprefix
+	msi /i "$(winpath "$MSI")"
+	[ "$rc" -eq 0 ]
+	printf "$MS" >a.dat
+	printf "$MS" >'b c.dat'
+	helper start sendto 'T:\b c.dat' "$(winpath "$sendto/Switch to Lynx ruleset (tolynx).lnk")" \
+		'T:\a.dat' 'T:\b c.dat'
+	diff shown - <<'EOF'
+T:\a.dat was successfully altered
+T:\b c.dat was successfully altered
+Press any key to close this window . . .
+waited
+status 0
+EOF
+	bytes a.dat "$LYNX"
+	bytes 'b c.dat' "$LYNX"
+}

@@ -17,6 +17,8 @@
 //	pressed; "hung" if it did not end by itself; and "status N".
 //	HOW is one of
 //	  explorer  ShellExecuteExW, shown, as Explorer starts a program
+//	  sendto    the same, PROG a shortcut: its target, with the shortcut's
+//	            arguments and then ARGs, as Explorer's Send To starts it
 //	  hidden    ShellExecuteExW with SW_HIDE
 //	  nowindow  CreateProcessW with CREATE_NO_WINDOW
 //	  detached  CreateProcessW with DETACHED_PROCESS
@@ -58,7 +60,9 @@
 
 #include <windows.h>
 
+#include <objbase.h>
 #include <shellapi.h>
+#include <shlobj.h>
 
 namespace
 {
@@ -298,16 +302,50 @@ HANDLE onown(const std::wstring &how, std::vector<std::wstring> args, bool stay 
 	return pi.hProcess;
 }
 
+// The target and arguments of the shortcut lnk, as Explorer reads them.
+bool shortcut(const std::wstring &lnk, std::wstring &target, std::wstring &params)
+{
+	IShellLinkW *sl = nullptr;
+	IPersistFile *pf = nullptr;
+	std::wstring t(MAX_PATH, L'\0');
+	std::wstring a(32768, L'\0');
+	const bool ok =
+	    SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) &&
+	    SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
+	                               IID_IShellLinkW, reinterpret_cast<void **>(&sl))) &&
+	    SUCCEEDED(sl->QueryInterface(IID_IPersistFile, reinterpret_cast<void **>(&pf))) &&
+	    SUCCEEDED(pf->Load(lnk.c_str(), STGM_READ)) &&
+	    SUCCEEDED(sl->GetPath(t.data(), MAX_PATH, nullptr, 0)) &&
+	    SUCCEEDED(sl->GetArguments(a.data(), static_cast<int>(a.size())));
+	if (pf != nullptr)
+		pf->Release();
+	if (sl != nullptr)
+		sl->Release();
+	target = t.c_str();
+	params = a.c_str();
+	return ok && !target.empty();
+}
+
 HANDLE launch(const std::wstring &how, const std::vector<std::wstring> &args)
 {
-	if (how == L"explorer" || how == L"hidden") {
+	if (how == L"explorer" || how == L"hidden" || how == L"sendto") {
 		std::vector<std::wstring> rest(args.begin() + 1, args.end());
-		const std::wstring params = cmdline(rest);
+		std::wstring params = cmdline(rest);
+		std::wstring file = args[0];
+		// Send To starts the shortcut's target with its arguments, then
+		// the files sent.
+		if (how == L"sendto") {
+			std::wstring own;
+			if (!shortcut(args[0], file, own))
+				return nullptr;
+			if (!own.empty())
+				params = own + L" " + params;
+		}
 		SHELLEXECUTEINFOW sei{};
 		sei.cbSize = sizeof sei;
 		sei.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NOASYNC;
 		sei.lpVerb = L"open";
-		sei.lpFile = args[0].c_str();
+		sei.lpFile = file.c_str();
 		sei.lpParameters = params.c_str();
 		sei.nShow = how == L"hidden" ? SW_HIDE : SW_SHOWNORMAL;
 		return ShellExecuteExW(&sei) != 0 ? sei.hProcess : nullptr;
