@@ -604,8 +604,9 @@ machine()
 {
 	local k
 	for k in "$userenv" "$sysenv" 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall' \
-		'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' 'HKCU\Software\tolynx'; do
-		reg query "$k" /s | sed '/^ *PATH /s/;$//'
+		'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' 'HKCU\Software\tolynx' \
+		'HKLM\Software\tolynx'; do
+		"${runner[@]}" reg query "$k" /s 2>/dev/null | tr -d '\r' | sed '/^ *PATH /s/;$//'
 	done
 	(cd "$WINEPREFIX/drive_c" && find . ! -path './windows/Installer*' | LC_ALL=C sort)
 }
@@ -680,6 +681,19 @@ apps()
 		machine | diff before - || { echo "left by the uninstall, $how"; return 1; }
 	done
 	[ -f "$sendto/mine.txt" ]
+
+	# The folder already in the user's PATH, put there by hand, is the
+	# user's entry: an install does not double it, and neither a second
+	# install nor the uninstall takes it out.
+	mine="C:\\mine;$userdir;C:\\other"
+	reg add "$userenv" /v PATH /t REG_EXPAND_SZ /d "$mine" /f >/dev/null
+	machine >before
+	for step in /i /i /x; do
+		msi "$step" "$m"
+		[ "$rc" -eq 0 ] && [ "$(pathof "$userenv")" = "$mine" ] ||
+			{ echo "the user's own entry, msiexec $step: status $rc, PATH $(pathof "$userenv")"; return 1; }
+	done
+	machine | diff before -
 }
 
 @test "a newer version's installer replaces an older one in place, and an older one refuses to go over a newer one" {

@@ -40,8 +40,25 @@ q=(
 	'CREATE TABLE `Environment` (`Environment` CHAR(72) NOT NULL, `Name` CHAR(255) NOT NULL LOCALIZABLE, `Value` CHAR(255) LOCALIZABLE, `Component_` CHAR(72) NOT NULL PRIMARY KEY `Environment`)'
 	"INSERT INTO \`Environment\` (\`Environment\`, \`Name\`, \`Value\`, \`Component_\`) VALUES ('userpath', '=-PATH', '[~];[INSTALLDIR]', 'userpath')"
 	"INSERT INTO \`Environment\` (\`Environment\`, \`Name\`, \`Value\`, \`Component_\`) VALUES ('machinepath', '=-*PATH', '[~];[INSTALLDIR]', 'machinepath')"
-	"UPDATE \`Component\` SET \`Condition\` = 'NOT ALLUSERS' WHERE \`Component\` = 'userpath'"
-	"UPDATE \`Component\` SET \`Condition\` = 'ALLUSERS' WHERE \`Component\` = 'machinepath'"
+	# An entry of the folder that the user made is the user's, which an
+	# install neither doubles nor takes out again: the entry is tolynx's
+	# where it was not in PATH before the first install, and tolynx's own
+	# "path" value, there from that install on, says so to every later one.
+	# The system's keys are read in the 64-bit view (18), where they are
+	# written.
+	"INSERT INTO \`RegLocator\` (\`Signature_\`, \`Root\`, \`Key\`, \`Name\`, \`Type\`) VALUES ('userpath', 1, 'Environment', 'Path', 2)"
+	"INSERT INTO \`RegLocator\` (\`Signature_\`, \`Root\`, \`Key\`, \`Name\`, \`Type\`) VALUES ('machinepath', 2, 'System\\CurrentControlSet\\Control\\Session Manager\\Environment', 'Path', 18)"
+	"INSERT INTO \`RegLocator\` (\`Signature_\`, \`Root\`, \`Key\`, \`Name\`, \`Type\`) VALUES ('usermine', 1, 'Software\\tolynx', 'path', 2)"
+	"INSERT INTO \`RegLocator\` (\`Signature_\`, \`Root\`, \`Key\`, \`Name\`, \`Type\`) VALUES ('machinemine', 2, 'Software\\tolynx', 'path', 18)"
+	"INSERT INTO \`AppSearch\` (\`Property\`, \`Signature_\`) VALUES ('USERPATH', 'userpath')"
+	"INSERT INTO \`AppSearch\` (\`Property\`, \`Signature_\`) VALUES ('SYSTEMPATH', 'machinepath')"
+	"INSERT INTO \`AppSearch\` (\`Property\`, \`Signature_\`) VALUES ('USERPATHMINE', 'usermine')"
+	"INSERT INTO \`AppSearch\` (\`Property\`, \`Signature_\`) VALUES ('SYSTEMPATHMINE', 'machinemine')"
+	"INSERT INTO \`InstallExecuteSequence\` (\`Action\`, \`Sequence\`) VALUES ('AppSearch', 50)"
+	"INSERT INTO \`InstallUISequence\` (\`Action\`, \`Sequence\`) VALUES ('AppSearch', 50)"
+	"UPDATE \`Component\` SET \`Condition\` = 'NOT ALLUSERS' WHERE \`Component\` = 'programs'"
+	"UPDATE \`Component\` SET \`Condition\` = 'NOT ALLUSERS AND (USERPATHMINE OR NOT (USERPATH ~>< INSTALLDIR))' WHERE \`Component\` = 'userpath'"
+	"UPDATE \`Component\` SET \`Condition\` = 'ALLUSERS AND (SYSTEMPATHMINE OR NOT (SYSTEMPATH ~>< INSTALLDIR))' WHERE \`Component\` = 'machinepath'"
 	"INSERT INTO \`InstallExecuteSequence\` (\`Action\`, \`Sequence\`) VALUES ('RemoveEnvironmentStrings', 3300)"
 	"INSERT INTO \`InstallExecuteSequence\` (\`Action\`, \`Sequence\`) VALUES ('WriteEnvironmentStrings', 5200)"
 )
