@@ -353,7 +353,8 @@ onpath()
 # $d/logins.  Dropbear, run as the user who runs the test, logs that user
 # in under a name of the test's own: nss_wrapper gives it a passwd entry
 # whose home is in the test's folder, with the test's key and a .bashrc,
-# read for a command over ssh, that puts tolynx on PATH.  Nothing outside
+# read for a command over ssh, that puts tolynx on PATH; GNU parallel's
+# remote job files go to a folder of the test's too.  Nothing outside
 # the test's folder is written or read for it.  After onpath.
 sshhosts()
 {
@@ -367,6 +368,10 @@ sshhosts()
 	printf 'tolynx:x:%s:\n' "$(id -g)" >"$d/group"
 	# shellcheck disable=SC2016 # $PATH is the login's, at its login
 	printf 'PATH=%q:$PATH\n' "$PWD/bin" >"$d/home/.bashrc"
+	# GNU parallel's wrapper writes each remote job into a file there, by
+	# default in /tmp; a job stopped before it began leaves it behind.
+	mkdir "$d/tmp"
+	export PARALLEL_REMOTE_TMPDIR=$d/tmp
 	for ((try = 0; try < 10; try++)); do
 		port=$((20000 + RANDOM % 20000))
 		rm -f "$d/pid"
