@@ -585,9 +585,9 @@ ownprefix()
 	userdir="C:\\users\\$user\\AppData\\Local\\Programs\\tolynx\\"
 	alldir="C:\\Program Files\\tolynx\\"
 	userenv='HKCU\Environment'
+	sysenv='HKLM\System\CurrentControlSet\Control\Session Manager\Environment'
 	# A profile's Send To holds entries of its own.
 	: >"$sendto/mine.txt"
-	sysenv='HKLM\System\CurrentControlSet\Control\Session Manager\Environment'
 }
 
 # reg ARG...: Windows' reg, its output as Unix lines.
