@@ -329,7 +329,8 @@ recipe()
 # onpath: tolynx on PATH, as the manual's examples name it: the program
 # under test, through its runner.  Each run notes its pid and start time
 # in runs, so that a test can wait for every run it caused, on whatever
-# machine of the test's own it ran.
+# machine of the test's own it ran; while the file held exists, each run
+# waits to begin.
 onpath()
 {
 	mkdir -p bin
@@ -337,6 +338,7 @@ onpath()
 		echo '#!/bin/sh'
 		# shellcheck disable=SC2016 # the wrapper's own $$, at its run
 		printf 'echo "$$ $(cut -d" " -f22 /proc/$$/stat)" >>%q\n' "$BATS_TEST_TMPDIR/runs"
+		printf 'while [ -e %q ]; do sleep 0.01; done\n' "$BATS_TEST_TMPDIR/held"
 		printf 'exec'
 		printf ' %q' "${runner[@]}" "$TOLYNX"
 		echo ' "$@"'

@@ -1187,17 +1187,31 @@ reported()
 # shell outlived the stop, is in status.
 stoprun()
 {
-	local i k sid term engine run='bash recipe.sh'
+	local i k sid term to=() run='bash recipe.sh'
 	rm -f pid status runs
 	[ "$1" != timeout ] || run="timeout 1h $run"
 	# A Ctrl+C reaches the job, not the shell: trapped, as at a prompt, it
 	# does not end the shell with the job.
 	printf 'echo $$ >pid\nset -m\ntrap : INT\n%s\necho $? >status\n' "$run" >term.sh
 	exec {k}<>keys
+	# The runs wait until the process to be signalled is found, which a
+	# fast run could outpace.
+	: >held
 	(exec script -qec 'exec bash term.sh' /dev/null <keys >typescript 2>&1 {k}>&-) &
 	term=$!
 	track "$term"
 	sid=$(pidfrom pid)
+	for ((i = 0; i < 1200; i++)); do
+		case $1 in
+		TERM) mapfile -t to < <(plain insession "$sid" xargs; plain insession "$sid" parallel) ;;
+		timeout) mapfile -t to < <(plain insession "$sid" timeout) ;;
+		*) break ;;
+		esac
+		((${#to[@]} == 0)) || break
+		alive "$sid" || break
+		sleep 0.01
+	done
+	rm held
 	for ((i = 0; i < 2400; i++)); do
 		! "$2" "$3" || break
 		alive "$sid" || break
@@ -1205,12 +1219,9 @@ stoprun()
 	done
 	case $1 in
 	INT) printf '\003' >&"$k" ;;
-	TERM)
-		engine=$(plain insession "$sid" xargs; plain insession "$sid" parallel)
-		for i in $engine; do kill -TERM "$i" 2>/dev/null || true; done
-		;;
+	TERM) kill -TERM "${to[@]}" 2>/dev/null || true ;;
 	HUP) kill -KILL "$term" ;;
-	timeout) kill -ALRM "$(plain insession "$sid" timeout)" 2>/dev/null || true ;;
+	timeout) kill -ALRM "${to[@]}" 2>/dev/null || true ;;
 	esac
 	wait "$term" || true
 	exec {k}>&-
